@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Channel.h"
+#include "Point.h"
+#include "TrueCnvs.h"
+
+// Whether a disc fades from its centre to its rim.
+enum class Soft : bool { No, Yes };
+
+inline constexpr int TileSize = 64;
+inline constexpr int GridSize = 100;  // grid edge of a canvas-sized block (up to 6399 pixels)
+
+// The k-th tile piece of a rectangle: canvas pixel (X + OffsetX + i, Y + OffsetY + j) is
+// pixel (LocalX + i, LocalY + j) of tile (TileX, TileY).
+struct TTilePiece {
+  int LocalX = 0;
+  int LocalY = 0;
+  int LocalW = 0;
+  int LocalH = 0;
+  int OffsetX = 0;
+  int OffsetY = 0;
+  int TileX = 0;
+  int TileY = 0;
+};
+
+// A canvas-sized image stored as a grid of 64 x 64 tiles created on first write. A colour
+// block (TBlockImage) holds TTC tiles; an 8-bit block (TBlockChannel) holds TChannel tiles.
+// Tile positions 0..Width div 64 and 0..Height div 64 are in range.
+class TBlock {
+public:
+  TBlock();
+  ~TBlock();
+  TBlock(const TBlock&) = delete;
+  TBlock& operator=(const TBlock&) = delete;
+
+  // Lifetime and geometry.
+  void SetSize(int W, int H);
+  void FreeTiles();
+  void SetDefaultColour(std::uint32_t C) { FDefaultColour = C; }
+  std::uint32_t DefaultColour() const { return FDefaultColour; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+  static int TileIndex(int V);
+  static int TileOffset(int V);
+  static int TileSpan(int Start, int Len);
+  static int RectTileCount(int X, int Y, int W, int H);
+  static TTilePiece RectPiece(int K, int X, int Y, int W, int H);
+
+  bool TileInRange(int TX, int TY) const;
+  const TChannel* GetTile(int TX, int TY) const;  // nullptr when absent or out of range
+  const TTC* GetColourTile(int TX, int TY) const;
+  bool HasTileAt(int X, int Y) const;
+  bool EnsureTile(int TX, int TY);
+  bool EnsureTileAt(int X, int Y);
+  bool EnsureChannelTile(int TX, int TY);
+  bool EnsureChannelTileAt(int X, int Y);
+  int TileCount() const;  // tiles that exist
+
+  void TileBounds(int& X, int& Y, int& W, int& H) const;
+  void AllocateAll();
+  void ReleaseUniformTiles();
+  void ReleaseUniformTilesIn(int X, int Y, int W, int H);
+
+  // Colour pixels.
+  void SetPixel(int X, int Y, std::uint32_t C);
+  void BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha);
+  std::uint32_t GetPixel(int X, int Y) const;
+  void GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
+                   std::uint32_t& B, Accumulate Acc) const;
+
+  // Colour fills and transfers.
+  void Fill(std::uint32_t C);
+  void FillRect(int X, int Y, int W, int H, std::uint32_t C);
+  void LoadFrom(const TTC& Src);
+  void CopyPixelsFrom(const TTC& Src, int SX, int SY, int W, int H, int DX, int DY);
+  void CopyTo(TTC& Dst, int DX, int DY) const;
+  void CopyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
+  void MultiplyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
+                      std::uint8_t Alpha) const;
+  void AddRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY, std::uint8_t Alpha) const;
+  void SubtractRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
+                      std::uint8_t Alpha) const;
+  void MultiplyTo(TTC& Dst, int DX, int DY, std::uint8_t Alpha) const;
+  void AddTo(TTC& Dst, int DX, int DY, std::uint8_t Alpha) const;
+  void SubtractTo(TTC& Dst, int DX, int DY, std::uint8_t Alpha) const;
+  void CopyToBlock(TBlock& Dst, int DX, int DY) const;
+  void CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
+  void CloneTo(TBlock& Dst) const;
+  void PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int H, std::uint32_t C);
+
+  // Whole-canvas transforms.
+  void FlipVertical();
+  void FlipHorizontal();
+  void Invert();
+  void Rotate180To(TBlock& Dst) const;
+
+  // 8-bit blocks.
+  void SetChannelPixel(int X, int Y, std::uint8_t V);
+  std::uint8_t GetChannelPixel(int X, int Y) const;
+  void FillChannel(std::uint8_t V);
+  void FillChannelRect(int X, int Y, int W, int H, std::uint8_t V);
+  void CopyChannelTo(TBlock& Dst, int DX, int DY) const;
+  void CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
+
+  // Drawing primitives (BlockDraw.cpp).
+  void DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
+                      float Opacity);
+  void DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius, float Opacity,
+                       Soft S);
+  void DrawChannelRowSpan(int Y, std::uint8_t Value, float X0, float X1, float Opacity);
+  void DrawChannelColumnSpan(int X, std::uint8_t Value, float Y0, float Y1, float Opacity);
+  // Points must have room for Count + 1 entries: the outline is closed in place, and
+  // repeated points are removed from the caller's array.
+  void FillPolygon(TPoint* Points, int Count);
+  void DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, float Radius);
+  void MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const;
+
+private:
+  // Storage of the tile grid: private to Block.cpp (see there).
+  struct TGrid;
+  std::unique_ptr<TGrid> FGrid;
+  std::uint32_t FDefaultColour = 0x00FFFFFF;
+  int FWidth = 0;
+  int FHeight = 0;
+};
+
+class TBlockImage : public TBlock {};
+class TBlockChannel : public TBlock {};
+
+// The polygon's bounding rectangle grown by 2 pixels on every side (Count >= 1).
+void PolygonBounds(const TPoint* Points, int Count, int& X, int& Y, int& W, int& H);

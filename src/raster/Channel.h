@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// Whether GetChannels adds to its outputs or assigns them.
+enum class Accumulate : bool { No, Yes };
+
+// A rectangle transfer: its size, its corner in the source and in the destination.
+struct TBlitRect {
+  int Width = 0;
+  int Height = 0;
+  int SrcX = 0;
+  int SrcY = 0;
+  int DstX = 0;
+  int DstY = 0;
+};
+
+// The three 256 x 256 blend tables, indexed [row][column]; read-only once built.
+extern std::uint8_t LerpTable[256][256];
+extern std::uint8_t MulTable[256][256];
+extern std::uint8_t FadeTable[256][256];
+
+// Builds the tables; a second call does nothing.
+void InitTables();
+
+// Table blend of one byte: moves Old toward Target by about Alpha/255 of the way.
+inline std::uint8_t LerpByte(std::uint8_t Old, std::uint8_t Target, std::uint8_t Alpha) {
+  return static_cast<std::uint8_t>(Old + LerpTable[Alpha][((Target >> 1) - (Old >> 1)) & 0xFF]);
+}
+
+// An 8-bit bitmap with bottom-up rows; pixel (x, y) is Bits() + RowOffsets()[y] + x.
+class TChannel {
+public:
+  TChannel();
+  virtual ~TChannel();
+  TChannel(const TChannel&) = delete;
+  TChannel& operator=(const TChannel&) = delete;
+
+  virtual void SetSize(int AWidth, int AHeight);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  std::uint8_t* Bits() { return FBits; }
+  const std::uint8_t* Bits() const { return FBits; }
+  const int* RowOffsets() const { return FRowOffsets.get(); }
+
+  std::uint8_t* Row(int Y) { return FBits + FRowOffsets[Y]; }
+  const std::uint8_t* Row(int Y) const { return FBits + FRowOffsets[Y]; }
+
+  void SetPixel(int X, int Y, std::uint8_t V);
+  std::uint8_t GetPixel(int X, int Y) const;  // clamped coordinates
+  void Fill(std::uint8_t V);
+  void FillRect(int X, int Y, int W, int H, std::uint8_t V);
+  void CopyRectTo(TChannel& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
+
+protected:
+  struct Unsized {};
+  explicit TChannel(Unsized) {}
+
+  // Replaces the pixel buffer (Bytes bytes) and the row table for rows of RowBytes.
+  void Reallocate(int AWidth, int AHeight, std::size_t Bytes, int RowBytes);
+
+  int FWidth = 0;
+  int FHeight = 0;
+  std::uint8_t* FBits = nullptr;  // owned unless a subclass says otherwise
+  std::unique_ptr<int[]> FRowOffsets;
+
+private:
+  std::unique_ptr<std::uint8_t[]> FStorage;
+};
+
+// Clips R against both bitmaps' sizes; False when nothing is left to transfer.
+bool ClipBlit(const TChannel& Src, const TChannel& Dst, TBlitRect& R);
