@@ -2,9 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-
-class TTC;
 
 // Bounding rectangle of the points included since the last reset; all edges inclusive.
 // Reset keeps the old coordinates, so an empty region still reads as the last one.
@@ -70,7 +67,6 @@ public:
   float Travel() const { return FTravel; }
 
   // Mixing state.
-  const TTC* MixPixels() const { return FMixPixels.get(); }
   float CarriedRed() const { return FCarriedRed; }
   float CarriedGreen() const { return FCarriedGreen; }
   float CarriedBlue() const { return FCarriedBlue; }
@@ -107,8 +103,7 @@ private:
   int FStepCount = 0;
   float FTravel = 0.0f;
 
-  // Mixing state: pixel (0, 0) the colour loaded at the start, (1, 0) the next dab's colour.
-  std::unique_ptr<TTC> FMixPixels;
+  // Mixing state: the canvas colour the brush carries along, 0..255 per channel.
   float FCarriedRed = 0.0f;
   float FCarriedGreen = 0.0f;
   float FCarriedBlue = 0.0f;
