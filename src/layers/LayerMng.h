@@ -69,6 +69,7 @@ public:
   void MoveLayer(int From, int To);
   bool MergeVisible();
   bool MergeDown(int Index);
+  // Makes layer To a copy of layer From: pixels, properties and undo ring.
   void CopyLayer(int From, int To);
 
   // Properties.
@@ -112,6 +113,10 @@ public:
 
 private:
   std::unique_ptr<TLayer> NewLayer(std::uint8_t Mode) const;
+  // Moves entry From to index To; the entries between shift by one towards From. Each moved
+  // layer then releases its uniform tiles, which leaves exactly the state that copying it
+  // into its new place (CopyLayer) would, without the deep copies.
+  void MoveEntry(int From, int To);
   int VisibleCount() const;
   // The four-step frame of every content operation.
   template <class TChange>
