@@ -332,6 +332,7 @@ TEST_F(LayerMngEditsTest, CompositeAppliesVisibleLayersBottomFirst) {
     TTC Canvas;
     Canvas.SetSize(W, H);
     Canvas.Fill(0xFFEEDDCC);
+    M.CompositeRect(Canvas, 0, 0, -300, -300, WorkLayer);  // empty: nothing
     M.CompositeRect(Canvas, 5, 5, 50, 40, WorkLayer);
     for (int Y = 0; Y < H; ++Y)
       for (int X = 0; X < W; ++X) {
