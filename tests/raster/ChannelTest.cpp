@@ -40,7 +40,8 @@ TEST(LookupTables, EveryEntryMatchesItsDefinition) {
       const int Lerp = (S < 0 ? 256 - Magnitude : Magnitude) & 0xFF;
       ASSERT_EQ(LerpTable[A][K], Lerp) << "LerpTable[" << A << "][" << K << "]";
       ASSERT_EQ(MulTable[A][K], A * K / 255) << "MulTable[" << A << "][" << K << "]";
-      ASSERT_EQ(FadeTable[A][K], 255 - A * (255 - K) / 255) << "FadeTable[" << A << "][" << K << "]";
+      ASSERT_EQ(FadeTable[A][K], 255 - A * (255 - K) / 255)
+          << "FadeTable[" << A << "][" << K << "]";
     }
   }
   for (int V = 0; V < 256; ++V) {
