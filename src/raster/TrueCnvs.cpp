@@ -161,7 +161,7 @@ void TTC::PaintColourThroughMask(const TChannel& Mask, int MX, int MY, int W, in
 }
 
 void TTC::ResampleTo(TTC& Dst) const {
-  if (FWidth < 1 || FHeight < 1) return;
+  if (FWidth < 1 || FHeight < 1 || Dst.Width() < 1 || Dst.Height() < 1) return;
   const std::vector<int> Cols = SamplePositions(FWidth, Dst.Width());
   const std::vector<int> Rows = SamplePositions(FHeight, Dst.Height());
   for (int Y = 0; Y < Dst.Height(); ++Y) {
