@@ -1,5 +1,7 @@
-// Composites of a whole 4096 x 4096 layer block onto a bitmap of the same size, next to a
-// memcpy of the same number of bytes (the image's 64 MiB).
+// Composites and copies of a whole 4096 x 4096 layer block onto a bitmap of the same size,
+// next to a memcpy of the same number of bytes (the image's 64 MiB). Arguments: opacity and
+// kernel path (0 fast, 1 reference).
+// For medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "raster/Block.h"
+#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -42,16 +45,25 @@ const TBlockImage& EmptyBlock() {
   return *B;
 }
 
-using TComposite = void (TBlock::*)(TTC&, int, int, int, int, int, int, std::uint8_t) const;
+using TComposite = void (*)(const TBlock& B, TTC& Dst, std::uint8_t Alpha);
+
+void Multiply(const TBlock& B, TTC& Dst, std::uint8_t Alpha) {
+  B.MultiplyRectTo(Dst, 0, 0, Side, Side, 0, 0, Alpha);
+}
+void Add(const TBlock& B, TTC& Dst, std::uint8_t Alpha) {
+  B.AddRectTo(Dst, 0, 0, Side, Side, 0, 0, Alpha);
+}
+void Copy(const TBlock& B, TTC& Dst, std::uint8_t) { B.CopyRectTo(Dst, 0, 0, Side, Side, 0, 0); }
 
 void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
   InitTables();
+  const TKernelPathScope Path(State.range(1) == 0 ? KernelPath::Fast : KernelPath::Reference);
   TTC Dst;
   Dst.SetSize(Side, Side);
   Dst.Fill(0xFF808080);
   const auto Alpha = static_cast<std::uint8_t>(State.range(0));
   for (auto _ : State) {
-    (B.*Op)(Dst, 0, 0, Side, Side, 0, 0, Alpha);
+    Op(B, Dst, Alpha);
     benchmark::DoNotOptimize(Dst.Bits());
     benchmark::ClobberMemory();
   }
@@ -71,23 +83,27 @@ void BM_Memcpy(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Bytes));
 }
 
-void BM_BlockMultiplyRectTo(benchmark::State& State) {
-  Composite(State, FullBlock(), &TBlock::MultiplyRectTo);
-}
-void BM_BlockAddRectTo(benchmark::State& State) {
-  Composite(State, FullBlock(), &TBlock::AddRectTo);
-}
+void BM_BlockMultiplyRectTo(benchmark::State& State) { Composite(State, FullBlock(), Multiply); }
+void BM_BlockAddRectTo(benchmark::State& State) { Composite(State, FullBlock(), Add); }
+void BM_BlockCopyRectTo(benchmark::State& State) { Composite(State, FullBlock(), Copy); }
 void BM_EmptyBlockMultiplyRectTo(benchmark::State& State) {
-  Composite(State, EmptyBlock(), &TBlock::MultiplyRectTo);
+  Composite(State, EmptyBlock(), Multiply);
 }
-void BM_EmptyBlockAddRectTo(benchmark::State& State) {
-  Composite(State, EmptyBlock(), &TBlock::AddRectTo);
+void BM_EmptyBlockAddRectTo(benchmark::State& State) { Composite(State, EmptyBlock(), Add); }
+void BM_EmptyBlockCopyRectTo(benchmark::State& State) { Composite(State, EmptyBlock(), Copy); }
+
+void OpacitiesAndPaths(benchmark::internal::Benchmark* B) {
+  B->ArgNames({"alpha", "ref"});
+  for (int Ref : {0, 1})
+    for (int Alpha : {255, 128}) B->Args({Alpha, Ref});
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockMultiplyRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockAddRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmptyBlockMultiplyRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EmptyBlockAddRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockMultiplyRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockAddRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockCopyRectTo)->Args({255, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyBlockMultiplyRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyBlockAddRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyBlockCopyRectTo)->Args({255, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,19 +61,10 @@ void Transfer(Op O, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, int 
   }
 }
 
-// Sets the kernel path from argument 2 (0 fast, 1 reference) for one benchmark.
-class TPathScope {
-public:
-  explicit TPathScope(const benchmark::State& State) : FOld(ActiveKernelPath()) {
-    SetActiveKernelPath(State.range(2) == 0 ? KernelPath::Fast : KernelPath::Reference);
-  }
-  ~TPathScope() { SetActiveKernelPath(FOld); }
-  TPathScope(const TPathScope&) = delete;
-  TPathScope& operator=(const TPathScope&) = delete;
-
-private:
-  KernelPath FOld;
-};
+// The kernel path of argument 2: 0 fast, 1 reference.
+KernelPath PathArg(const benchmark::State& State) {
+  return State.range(2) == 0 ? KernelPath::Fast : KernelPath::Reference;
+}
 
 void Label(benchmark::State& State, const char* Shape) {
   static const char* const Names[] = {"multiply", "add", "copy"};
@@ -84,7 +75,7 @@ void Label(benchmark::State& State, const char* Shape) {
 
 // Args: operation, opacity, path.
 void BM_Whole4096(benchmark::State& State) {
-  const TPathScope Path(State);
+  const TKernelPathScope Path(PathArg(State));
   const auto O = static_cast<Op>(State.range(0));
   const auto Alpha = static_cast<std::uint8_t>(State.range(1));
   TImages& I = Images();
@@ -96,7 +87,7 @@ void BM_Whole4096(benchmark::State& State) {
 }
 
 void BM_Tiles4096(benchmark::State& State) {
-  const TPathScope Path(State);
+  const TKernelPathScope Path(PathArg(State));
   const auto O = static_cast<Op>(State.range(0));
   const auto Alpha = static_cast<std::uint8_t>(State.range(1));
   TImages& I = Images();
@@ -135,7 +126,7 @@ BENCHMARK(BM_Memcpy4096)->Unit(benchmark::kMillisecond);
 
 // One 64 x 64 tile onto another, both in cache: the arithmetic alone. Args as above.
 void BM_TileInCache(benchmark::State& State) {
-  const TPathScope Path(State);
+  const TKernelPathScope Path(PathArg(State));
   const auto O = static_cast<Op>(State.range(0));
   const auto Alpha = static_cast<std::uint8_t>(State.range(1));
   std::mt19937 Rng(7);

@@ -1,33 +1,117 @@
-// Fills and rectangle transfers of TBlock, done per tile piece with the bitmaps' row loops,
-// and the whole-canvas transforms.
+// Fills and rectangle transfers of TBlock, done per tile piece with the bitmaps' row loops
+// (into a bitmap a tile row of pieces at a time), and the whole-canvas transforms.
 #include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "Block.h"
+#include "PixelKernels.h"
 
 namespace {
 
 // Positions far off every bitmap stay far off, and their sums with a tile size cannot overflow.
 int FarClamp(long long V) { return static_cast<int>(std::clamp<long long>(V, -(1 << 30), 1 << 30)); }
 
-// Act(Piece) for every piece of (X, Y, W, H), in piece order, whose tile is in Block's range;
+// The tile columns and rows of the pieces of (X, Y, W, H) whose tiles are in Block's range;
 // pieces outside the range do nothing in any operation, so they are never visited.
-template <class F>
-void ForEachPieceInRange(const TBlock& Block, int X, int Y, int W, int H, F&& Act) {
-  if (W < 0 || H < 0) return;
-  const int NX = TBlock::TileSpan(X, W);
+struct TPieceSpan {
+  long long Col0, Col1, Row0, Row1;
+};
+
+TPieceSpan PiecesInRange(const TBlock& Block, int X, int Y, int W, int H) {
+  if (W < 0 || H < 0) return {0, -1, 0, -1};
   const int TX = TBlock::TileIndex(X);
   const int TY = TBlock::TileIndex(Y);
-  const long long Col0 = std::max<long long>(0, -static_cast<long long>(TX));
-  const long long Row0 = std::max<long long>(0, -static_cast<long long>(TY));
-  const long long Col1 =
-      std::min<long long>(NX - 1, static_cast<long long>(Block.Width() / TileSize) - TX);
-  const long long Row1 = std::min<long long>(TBlock::TileSpan(Y, H) - 1,
-                                             static_cast<long long>(Block.Height() / TileSize) - TY);
-  for (long long Row = Row0; Row <= Row1; ++Row)
-    for (long long Col = Col0; Col <= Col1; ++Col)
-      Act(TBlock::RectPieceAt(static_cast<int>(Col), static_cast<int>(Row), X, Y, W, H));
+  return {std::max<long long>(0, -static_cast<long long>(TX)),
+          std::min<long long>(TBlock::TileSpan(X, W) - 1,
+                              static_cast<long long>(Block.Width() / TileSize) - TX),
+          std::max<long long>(0, -static_cast<long long>(TY)),
+          std::min<long long>(TBlock::TileSpan(Y, H) - 1,
+                              static_cast<long long>(Block.Height() / TileSize) - TY)};
+}
+
+TTilePiece PieceAt(long long Col, long long Row, int X, int Y, int W, int H) {
+  return TBlock::RectPieceAt(static_cast<int>(Col), static_cast<int>(Row), X, Y, W, H);
+}
+
+// Act(Piece) for every piece of (X, Y, W, H), in piece order, whose tile is in Block's range.
+template <class F>
+void ForEachPieceInRange(const TBlock& Block, int X, int Y, int W, int H, F&& Act) {
+  const TPieceSpan S = PiecesInRange(Block, X, Y, W, H);
+  for (long long Row = S.Row0; Row <= S.Row1; ++Row)
+    for (long long Col = S.Col0; Col <= S.Col1; ++Col) Act(PieceAt(Col, Row, X, Y, W, H));
+}
+
+// A piece of a block transfer into a bitmap: its tile (nullptr when absent) and its
+// rectangle, clipped for the destination.
+struct TPieceRun {
+  const TTC* Tile;
+  TBlitRect R;
+};
+
+// Destination rows done for one run before the next run of the tile row: each tile is read
+// a stretch at a time, while so few rows of the destination, a bitmap row apart, share the
+// cache sets that they stay put.
+constexpr int BandRows = 4;
+// The tiles are separate allocations that no hardware stream follows, so each run's rows of
+// a band are fetched while the run this many places before it is worked on.
+constexpr std::size_t FetchAhead = 2;
+
+// The rows of Run between destination rows Y0 and Y1 (exclusive), clipped to the run.
+template <class F>
+void ForRunRows(const TPieceRun& Run, int Y0, int Y1, F&& Act) {
+  const int End = std::min(Y1, Run.R.DstY + Run.R.Height);
+  for (int Y = std::max(Y0, Run.R.DstY); Y < End; ++Y) Act(Y - Run.R.DstY);
+}
+
+void FetchSourceRows(const TPieceRun& Run, int Y0) {
+  if (!Run.Tile) return;
+  ForRunRows(Run, Y0, Y0 + BandRows, [&](int J) {
+    const auto* Row = reinterpret_cast<const char*>(Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX);
+    for (int B = 0; B < 4 * Run.R.Width; B += 64) __builtin_prefetch(Row + B);
+  });
+}
+
+// Act(Run, J) for row J of every run of one tile row, band by band of destination rows, so
+// that the destination is written along its rows: a whole piece at a time would step a
+// bitmap row per 64 pixels and keep landing on the same cache sets.
+template <class RowFn>
+void ActInBands(const std::vector<TPieceRun>& Runs, int Top, int Bottom, RowFn& Act) {
+  const std::size_t N = Runs.size();
+  for (int Y0 = Top; Y0 < Bottom; Y0 += BandRows)
+    for (std::size_t I = 0; I < N; ++I) {
+      const std::size_t Next = I + FetchAhead;
+      FetchSourceRows(Runs[Next % N], Y0 + BandRows * static_cast<int>(Next / N));
+      ForRunRows(Runs[I], Y0, Y0 + BandRows, [&](int J) { Act(Runs[I], J); });
+    }
+}
+
+// Every in-range piece of (SX, SY, W, H) of Src becomes a run with the piece's local
+// rectangle, landing at (DX + OffsetX, DY + OffsetY); Clip(Run) clips its rectangle and tells
+// whether anything is left. Act(Run, J) then does row J of each run, a tile row at a time.
+// The runs of a transfer cover disjoint destination pixels, each changed from itself and its
+// source pixel alone, so any order of the rows gives the pixels of the piece-by-piece order.
+template <class ClipFn, class RowFn>
+void ForEachRunRow(const TBlock& Src, int SX, int SY, int W, int H, int DX, int DY, ClipFn Clip,
+                   RowFn Act) {
+  const TPieceSpan S = PiecesInRange(Src, SX, SY, W, H);
+  std::vector<TPieceRun> Runs;
+  for (long long Row = S.Row0; Row <= S.Row1; ++Row) {
+    Runs.clear();
+    int Top = INT_MAX, Bottom = INT_MIN;
+    for (long long Col = S.Col0; Col <= S.Col1; ++Col) {
+      const TTilePiece P = PieceAt(Col, Row, SX, SY, W, H);
+      TPieceRun Run{Src.GetColourTile(P.TileX, P.TileY),
+                    {P.LocalW, P.LocalH, P.LocalX, P.LocalY,
+                     FarClamp(static_cast<long long>(DX) + P.OffsetX),
+                     FarClamp(static_cast<long long>(DY) + P.OffsetY)}};
+      if (!Clip(Run)) continue;
+      Runs.push_back(Run);
+      Top = std::min(Top, Run.R.DstY);
+      Bottom = std::max(Bottom, Run.R.DstY + Run.R.Height);
+    }
+    ActInBands(Runs, Top, Bottom, Act);
+  }
 }
 
 }  // namespace
@@ -71,47 +155,56 @@ void TBlock::CopyTo(TTC& Dst, int DX, int DY) const {
 }
 
 void TBlock::CopyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
-  ForEachPieceInRange(*this, SX, SY, W, H, [&](const TTilePiece& P) {
-    const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
-    const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
-    if (const TTC* T = GetColourTile(P.TileX, P.TileY))
-      T->CopyRectTo(Dst, P.LocalX, P.LocalY, P.LocalW, P.LocalH, PX, PY);
-    else
-      Dst.FillRect(PX, PY, P.LocalW, P.LocalH, FDefaultColour);
-  });
+  ForEachRunRow(
+      *this, SX, SY, W, H, DX, DY,
+      [&](TPieceRun& Run) {
+        // A tile is copied clipped by ClipBlit; an absent tile is filled by the fill rule.
+        TBlitRect& R = Run.R;
+        return Run.Tile ? ClipBlit(*Run.Tile, Dst, R)
+                        : ClipFill(Dst.Width(), Dst.Height(), R.DstX, R.DstY, R.Width, R.Height);
+      },
+      [&](const TPieceRun& Run, int J) {
+        std::uint32_t* D = Dst.PixelRow(Run.R.DstY + J) + Run.R.DstX;
+        if (Run.Tile)
+          std::copy_n(Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX, Run.R.Width, D);
+        else
+          std::fill_n(D, Run.R.Width, FDefaultColour);
+      });
 }
 
 namespace {
 
-using TTransfer = void (TTC::*)(TTC&, int, int, int, int, int, int, std::uint8_t) const;
-
-// Op from every existing tile's piece of (SX, SY, W, H); absent tiles change nothing.
-void TransferRectTo(const TBlock& Src, TTransfer Op, TTC& Dst, int SX, int SY, int W, int H,
-                    int DX, int DY, std::uint8_t Alpha) {
+// Kernel from every existing tile's piece of (SX, SY, W, H), each piece clipped as the bitmap
+// transfers clip it; absent tiles change nothing.
+void TransferRectTo(const TBlock& Src, TTransferRowKernel TRowKernels::*Kernel, TTC& Dst, int SX,
+                    int SY, int W, int H, int DX, int DY, std::uint8_t Alpha) {
   if (Alpha == 0) return;
-  ForEachPieceInRange(Src, SX, SY, W, H, [&](const TTilePiece& P) {
-    if (const TTC* T = Src.GetColourTile(P.TileX, P.TileY))
-      (T->*Op)(Dst, P.LocalX, P.LocalY, P.LocalW, P.LocalH,
-               FarClamp(static_cast<long long>(DX) + P.OffsetX),
-               FarClamp(static_cast<long long>(DY) + P.OffsetY), Alpha);
-  });
+  // Tiles belong to their block, so none is Dst: the fast kernels may run.
+  const TTransferRowKernel Row = RowKernels(ActiveKernelPath()).*Kernel;
+  ForEachRunRow(
+      Src, SX, SY, W, H, DX, DY,
+      [&](TPieceRun& Run) { return Run.Tile && ClipBlit(*Run.Tile, Dst, Run.R); },
+      [&](const TPieceRun& Run, int J) {
+        Row(Dst.PixelRow(Run.R.DstY + J) + Run.R.DstX,
+            Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX, Run.R.Width, Alpha);
+      });
 }
 
 }  // namespace
 
 void TBlock::MultiplyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
                             std::uint8_t Alpha) const {
-  TransferRectTo(*this, &TTC::MultiplyRectTo, Dst, SX, SY, W, H, DX, DY, Alpha);
+  TransferRectTo(*this, &TRowKernels::Multiply, Dst, SX, SY, W, H, DX, DY, Alpha);
 }
 
 void TBlock::AddRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
                        std::uint8_t Alpha) const {
-  TransferRectTo(*this, &TTC::AddRectTo, Dst, SX, SY, W, H, DX, DY, Alpha);
+  TransferRectTo(*this, &TRowKernels::Add, Dst, SX, SY, W, H, DX, DY, Alpha);
 }
 
 void TBlock::SubtractRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
                             std::uint8_t Alpha) const {
-  TransferRectTo(*this, &TTC::SubtractRectTo, Dst, SX, SY, W, H, DX, DY, Alpha);
+  TransferRectTo(*this, &TRowKernels::Subtract, Dst, SX, SY, W, H, DX, DY, Alpha);
 }
 
 void TBlock::MultiplyTo(TTC& Dst, int DX, int DY, std::uint8_t Alpha) const {

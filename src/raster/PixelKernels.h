@@ -26,3 +26,15 @@ const TRowKernels& RowKernels(KernelPath P);
 // program starts. Tests that compare the two paths switch it.
 KernelPath ActiveKernelPath();
 void SetActiveKernelPath(KernelPath P);
+
+// Sets the active path for one scope, for the tests and benchmarks that compare the paths.
+class TKernelPathScope {
+public:
+  explicit TKernelPathScope(KernelPath P) : FOld(ActiveKernelPath()) { SetActiveKernelPath(P); }
+  ~TKernelPathScope() { SetActiveKernelPath(FOld); }
+  TKernelPathScope(const TKernelPathScope&) = delete;
+  TKernelPathScope& operator=(const TKernelPathScope&) = delete;
+
+private:
+  KernelPath FOld;
+};

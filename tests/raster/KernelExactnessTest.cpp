@@ -130,18 +130,6 @@ TEST(KernelExactness, PaintThroughMaskAtEveryOldTargetAndMask) {
   }
 }
 
-// Sets the active kernel path for one scope.
-class TKernelPathScope {
-public:
-  explicit TKernelPathScope(KernelPath P) : FOld(ActiveKernelPath()) { SetActiveKernelPath(P); }
-  ~TKernelPathScope() { SetActiveKernelPath(FOld); }
-  TKernelPathScope(const TKernelPathScope&) = delete;
-  TKernelPathScope& operator=(const TKernelPathScope&) = delete;
-
-private:
-  KernelPath FOld;
-};
-
 enum class Operation { Add, Subtract, Multiply, Paint };
 
 struct TRandomCase {
