@@ -1,6 +1,7 @@
 // Composites and copies of a whole 4096 x 4096 layer block onto a bitmap of the same size,
-// next to a memcpy of the same number of bytes (the image's 64 MiB). Arguments: opacity and
-// kernel path (0 fast, 1 reference).
+// next to a memcpy of the same number of bytes (the image's 64 MiB). The composites' arguments
+// are the opacity and the kernel path (0 fast, 1 reference); an empty copy fills the bitmap
+// with the default colour.
 // For medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -45,25 +46,15 @@ const TBlockImage& EmptyBlock() {
   return *B;
 }
 
-using TComposite = void (*)(const TBlock& B, TTC& Dst, std::uint8_t Alpha);
-
-void Multiply(const TBlock& B, TTC& Dst, std::uint8_t Alpha) {
-  B.MultiplyRectTo(Dst, 0, 0, Side, Side, 0, 0, Alpha);
-}
-void Add(const TBlock& B, TTC& Dst, std::uint8_t Alpha) {
-  B.AddRectTo(Dst, 0, 0, Side, Side, 0, 0, Alpha);
-}
-void Copy(const TBlock& B, TTC& Dst, std::uint8_t) { B.CopyRectTo(Dst, 0, 0, Side, Side, 0, 0); }
-
-void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
+// Op(Dst) onto a mid-grey bitmap of the block's size, timed.
+template <class F>
+void TimeOnto(benchmark::State& State, const TBlockImage& B, F Op) {
   InitTables();
-  const TKernelPathScope Path(State.range(1) == 0 ? KernelPath::Fast : KernelPath::Reference);
   TTC Dst;
   Dst.SetSize(Side, Side);
   Dst.Fill(0xFF808080);
-  const auto Alpha = static_cast<std::uint8_t>(State.range(0));
   for (auto _ : State) {
-    Op(B, Dst, Alpha);
+    Op(Dst);
     benchmark::DoNotOptimize(Dst.Bits());
     benchmark::ClobberMemory();
   }
@@ -72,7 +63,19 @@ void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
   State.counters["tiles"] = B.TileCount();
 }
 
-void BM_Memcpy(benchmark::State& State) {
+using TComposite = void (TBlock::*)(TTC&, int, int, int, int, int, int, std::uint8_t) const;
+
+void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
+  const auto Alpha = static_cast<std::uint8_t>(State.range(0));
+  const TKernelPathScope Path(State.range(1) == 0 ? KernelPath::Fast : KernelPath::Reference);
+  TimeOnto(State, B, [&](TTC& Dst) { (B.*Op)(Dst, 0, 0, Side, Side, 0, 0, Alpha); });
+}
+
+void CopyAll(benchmark::State& State, const TBlockImage& B) {
+  TimeOnto(State, B, [&](TTC& Dst) { B.CopyRectTo(Dst, 0, 0, Side, Side, 0, 0); });
+}
+
+void BM_MemcpyLayer4096(benchmark::State& State) {
   std::vector<std::uint8_t> Src(Bytes, 1), Dst(Bytes, 0);
   for (auto _ : State) {
     std::memcpy(Dst.data(), Src.data(), Bytes);
@@ -83,14 +86,20 @@ void BM_Memcpy(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Bytes));
 }
 
-void BM_BlockMultiplyRectTo(benchmark::State& State) { Composite(State, FullBlock(), Multiply); }
-void BM_BlockAddRectTo(benchmark::State& State) { Composite(State, FullBlock(), Add); }
-void BM_BlockCopyRectTo(benchmark::State& State) { Composite(State, FullBlock(), Copy); }
-void BM_EmptyBlockMultiplyRectTo(benchmark::State& State) {
-  Composite(State, EmptyBlock(), Multiply);
+void BM_BlockMultiplyRectTo(benchmark::State& State) {
+  Composite(State, FullBlock(), &TBlock::MultiplyRectTo);
 }
-void BM_EmptyBlockAddRectTo(benchmark::State& State) { Composite(State, EmptyBlock(), Add); }
-void BM_EmptyBlockCopyRectTo(benchmark::State& State) { Composite(State, EmptyBlock(), Copy); }
+void BM_BlockAddRectTo(benchmark::State& State) {
+  Composite(State, FullBlock(), &TBlock::AddRectTo);
+}
+void BM_BlockCopyRectTo(benchmark::State& State) { CopyAll(State, FullBlock()); }
+void BM_EmptyBlockMultiplyRectTo(benchmark::State& State) {
+  Composite(State, EmptyBlock(), &TBlock::MultiplyRectTo);
+}
+void BM_EmptyBlockAddRectTo(benchmark::State& State) {
+  Composite(State, EmptyBlock(), &TBlock::AddRectTo);
+}
+void BM_EmptyBlockCopyRectTo(benchmark::State& State) { CopyAll(State, EmptyBlock()); }
 
 void OpacitiesAndPaths(benchmark::internal::Benchmark* B) {
   B->ArgNames({"alpha", "ref"});
@@ -98,12 +107,12 @@ void OpacitiesAndPaths(benchmark::internal::Benchmark* B) {
     for (int Alpha : {255, 128}) B->Args({Alpha, Ref});
 }
 
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyLayer4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockMultiplyRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockAddRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockCopyRectTo)->Args({255, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockCopyRectTo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyBlockMultiplyRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyBlockAddRectTo)->Apply(OpacitiesAndPaths)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EmptyBlockCopyRectTo)->Args({255, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyBlockCopyRectTo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

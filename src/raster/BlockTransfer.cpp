@@ -57,19 +57,22 @@ constexpr int BandRows = 4;
 // a band are fetched while the run this many places before it is worked on.
 constexpr std::size_t FetchAhead = 2;
 
-// The rows of Run between destination rows Y0 and Y1 (exclusive), clipped to the run.
-template <class F>
-void ForRunRows(const TPieceRun& Run, int Y0, int Y1, F&& Act) {
-  const int End = std::min(Y1, Run.R.DstY + Run.R.Height);
-  for (int Y = std::max(Y0, Run.R.DstY); Y < End; ++Y) Act(Y - Run.R.DstY);
+// Rows Begin .. End - 1 of a run (counted from its first row) that lie in a band.
+struct TRunRows {
+  int Begin, End;
+};
+
+TRunRows RunRowsInBand(const TPieceRun& Run, int Y0) {
+  return {std::max(Y0, Run.R.DstY) - Run.R.DstY,
+          std::min(Y0 + BandRows, Run.R.DstY + Run.R.Height) - Run.R.DstY};
 }
 
-void FetchSourceRows(const TPieceRun& Run, int Y0) {
-  if (!Run.Tile) return;
-  ForRunRows(Run, Y0, Y0 + BandRows, [&](int J) {
-    const auto* Row = reinterpret_cast<const char*>(Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX);
-    for (int B = 0; B < 4 * Run.R.Width; B += 64) __builtin_prefetch(Row + B);
-  });
+const std::uint32_t* SourceRow(const TPieceRun& Run, int J) {
+  return Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX;
+}
+
+std::uint32_t* DestinationRow(TTC& Dst, const TPieceRun& Run, int J) {
+  return Dst.PixelRow(Run.R.DstY + J) + Run.R.DstX;
 }
 
 // Act(Run, J) for row J of every run of one tile row, band by band of destination rows, so
@@ -80,9 +83,18 @@ void ActInBands(const std::vector<TPieceRun>& Runs, int Top, int Bottom, RowFn& 
   const std::size_t N = Runs.size();
   for (int Y0 = Top; Y0 < Bottom; Y0 += BandRows)
     for (std::size_t I = 0; I < N; ++I) {
-      const std::size_t Next = I + FetchAhead;
-      FetchSourceRows(Runs[Next % N], Y0 + BandRows * static_cast<int>(Next / N));
-      ForRunRows(Runs[I], Y0, Y0 + BandRows, [&](int J) { Act(Runs[I], J); });
+      std::size_t Next = I + FetchAhead;
+      int NextY0 = Y0;
+      for (; Next >= N; Next -= N) NextY0 += BandRows;
+      // The prefetches stay in this loop: GCC drops a function holding nothing else as pure.
+      if (const TPieceRun& Ahead = Runs[Next]; Ahead.Tile) {
+        const TRunRows F = RunRowsInBand(Ahead, NextY0);
+        for (int J = F.Begin; J < F.End; ++J)
+          for (int B = 0; B < 4 * Ahead.R.Width; B += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(SourceRow(Ahead, J)) + B);
+      }
+      const TRunRows R = RunRowsInBand(Runs[I], Y0);
+      for (int J = R.Begin; J < R.End; ++J) Act(Runs[I], J);
     }
 }
 
@@ -164,9 +176,9 @@ void TBlock::CopyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY) 
                         : ClipFill(Dst.Width(), Dst.Height(), R.DstX, R.DstY, R.Width, R.Height);
       },
       [&](const TPieceRun& Run, int J) {
-        std::uint32_t* D = Dst.PixelRow(Run.R.DstY + J) + Run.R.DstX;
+        std::uint32_t* D = DestinationRow(Dst, Run, J);
         if (Run.Tile)
-          std::copy_n(Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX, Run.R.Width, D);
+          std::copy_n(SourceRow(Run, J), Run.R.Width, D);
         else
           std::fill_n(D, Run.R.Width, FDefaultColour);
       });
@@ -185,8 +197,7 @@ void TransferRectTo(const TBlock& Src, TTransferRowKernel TRowKernels::*Kernel, 
       Src, SX, SY, W, H, DX, DY,
       [&](TPieceRun& Run) { return Run.Tile && ClipBlit(*Run.Tile, Dst, Run.R); },
       [&](const TPieceRun& Run, int J) {
-        Row(Dst.PixelRow(Run.R.DstY + J) + Run.R.DstX,
-            Run.Tile->PixelRow(Run.R.SrcY + J) + Run.R.SrcX, Run.R.Width, Alpha);
+        Row(DestinationRow(Dst, Run, J), SourceRow(Run, J), Run.R.Width, Alpha);
       });
 }
 
