@@ -143,6 +143,7 @@ std::optional<TCrossing> EdgeCrossing(const TScanEdge& E, TScanAxis Axis, int Li
 // list gives), then a span between each pair.
 void ScanPolygon(TBlock& Block, const TPoint* Points, int Count, TScanAxis Axis, int FirstLine,
                  int LastLine) {
+  if (FirstLine > LastLine) return;
   const std::vector<TScanEdge> Edges = ScanEdges(Points, Count, Axis, FirstLine, LastLine);
   const float Limit =
       static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());

@@ -479,6 +479,33 @@ TEST_F(BlockDrawTest, PolygonWith65535Edges) {
   EXPECT_EQ(CompareWithPlainFill(Points, 64, 64), "");
 }
 
+// Outlines far off the canvas: the scan lines stay on the canvas and the spans are cut to it.
+TEST_F(BlockDrawTest, PolygonsFarOffTheCanvas) {
+  constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+  const auto Nothing = [](int, int) { return 0u; };
+  // A span from 0 covers 63 of the 64 sub-positions of pixel 0, in both passes at (0, 0).
+  const auto Everything = [](int X, int Y) { return X == 0 && Y == 0 ? 251u : 255u; };
+  struct Case {
+    const char* Name;
+    std::vector<TPoint> Points;
+    PixelReader Expected;
+  };
+  const Case Cases[] = {
+      {"beyond 10000 on both axes", {{20000, 20000}, {30000, 20000}, {25000, 30000}}, Nothing},
+      {"left of and above the canvas", {{-50, -50}, {-10, -50}, {-30, -5}}, Nothing},
+      {"round the canvas at the extremes", {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}},
+       Everything},
+  };
+  for (const Case& C : Cases) {
+    std::vector<TPoint> Points = C.Points;
+    Points.push_back({});
+    TBlockChannel B;
+    B.SetSize(64, 64);
+    B.FillPolygon(Points.data(), static_cast<int>(C.Points.size()));
+    EXPECT_EQ(FirstDifference(64, 64, Channel(B), C.Expected), "") << C.Name;
+  }
+}
+
 TEST_F(BlockDrawTest, PolygonBoundsGrowByTwo) {
   struct Case {
     const char* Name;
