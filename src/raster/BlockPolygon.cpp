@@ -24,8 +24,8 @@ struct TScanEdge {
   float Slope;   // |DA / DB|
   bool Flat;     // the edge spans at least as many columns as rows, in either pass
   int Index;
-  int FirstLine = 0;  // the lines it may cross: a line L is crossed up to L + 0.75
-  int LastLine = 0;
+  int FirstLine = 0;  // floor(B0) .. floor(B1), held to the pass: the lines it may cross (line
+  int LastLine = 0;   // L is sampled from L to L + 0.75)
 
   bool Crossing(float S, float& At) const {
     if (!(B0 <= S && S <= B1)) return false;
@@ -93,8 +93,8 @@ struct TCrossing {
   int Index;
 };
 
-// The edges that can cross lines FirstLine..LastLine, each with its scan-axis end nearer the
-// far side reduced by 0.01 first, ordered by the first line they may cross.
+// The edges that can cross lines FirstLine..LastLine, the larger of each edge's two scan-axis
+// coordinates first reduced by 0.01, ordered by the first line they may cross.
 std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis,
                                  int FirstLine, int LastLine) {
   std::vector<TScanEdge> Edges;
