@@ -595,6 +595,19 @@ TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
   SetActiveKernelPath(Active);
 }
 
+// A source of no size reads as its pixel (0, 0) everywhere, as its reads clamp there.
+TEST_F(BlockDrawTest, BlurDiscFromASourceWithoutPixels) {
+  TBlockImage Source, Drawn, Plain;
+  Source.SetSize(0, 0);
+  Source.SetPixel(0, 0, 0x00446688);
+  Drawn.SetSize(64, 64);
+  Plain.SetSize(64, 64);
+  Drawn.DrawBlurDisc(Source, 3, 20, 20, 8);
+  PlainBlurDisc(Plain, Source, 3, 20, 20, 8);
+  EXPECT_EQ(ColourDifference(Drawn, Plain), "");
+  EXPECT_EQ(Drawn.GetPixel(20, 20), 0xFF446688u) << "alpha 255 at the centre";
+}
+
 TEST_F(BlockDrawTest, MaskedBlur) {
   TBlockImage Source, Target;
   TBlockChannel Mask;
