@@ -43,7 +43,8 @@ void BM_DrawBlurDisc(benchmark::State& State) {
   Source.SetSize(512, 512);
   Target.SetSize(512, 512);
   for (int Y = 0; Y < 512; ++Y)
-    for (int X = 0; X < 512; ++X) Source.SetPixel(X, Y, static_cast<std::uint32_t>(X * 977 + Y * 131));
+    for (int X = 0; X < 512; ++X)
+      Source.SetPixel(X, Y, static_cast<std::uint32_t>(X * 977 + Y * 131));
   const int Spread = static_cast<int>(State.range(1));
   const float Radius = static_cast<float>(State.range(0));
   for (auto _ : State) Target.DrawBlurDisc(Source, Spread, 256.3f, 255.6f, Radius);
@@ -59,7 +60,8 @@ void BM_FillPolygonStar(benchmark::State& State) {
   for (int K = 0; K < Count; ++K) {
     const double Angle = K * 2 * 3.14159265358979 / Count;
     const double R = K % 2 == 0 ? 500 : 40;
-    Star[K] = {static_cast<int>(512 + R * std::cos(Angle)), static_cast<int>(512 + R * std::sin(Angle))};
+    Star[K] = {static_cast<int>(512 + R * std::cos(Angle)),
+               static_cast<int>(512 + R * std::sin(Angle))};
   }
   TBlockChannel Mask;
   Mask.SetSize(1024, 1024);

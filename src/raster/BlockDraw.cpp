@@ -32,7 +32,8 @@ i64 Trunc(float V) { return static_cast<i64>(V); }
 // faster than a 64-bit division on common processors.
 i64 DivNonNegative(i64 A, i64 B) {
   constexpr i64 Max32 = 0xFFFFFFFF;
-  if (A <= Max32 && B <= Max32) return static_cast<std::uint32_t>(A) / static_cast<std::uint32_t>(B);
+  if (A <= Max32 && B <= Max32)
+    return static_cast<std::uint32_t>(A) / static_cast<std::uint32_t>(B);
   return A / B;
 }
 
