@@ -51,6 +51,19 @@ inline BrushBlock SolidBrush(std::uint8_t Layer, float Radius, std::uint32_t Col
   return B;
 }
 
+// Two surfaces of one size with equal pixels, or the first pixel that differs.
+inline testing::AssertionResult SameSurface(const TTC& Want, const TTC& Got) {
+  if (Want.Width() != Got.Width() || Want.Height() != Got.Height())
+    return testing::AssertionFailure() << "sizes differ";
+  for (int Y = 0; Y < Want.Height(); ++Y)
+    for (int X = 0; X < Want.Width(); ++X)
+      if (Want.PixelRow(Y)[X] != Got.PixelRow(Y)[X])
+        return testing::AssertionFailure() << "pixel (" << X << ", " << Y << ") is "
+                                           << Hex(Got.PixelRow(Y)[X]) << ", expected "
+                                           << Hex(Want.PixelRow(Y)[X]);
+  return testing::AssertionSuccess();
+}
+
 // The canvas as it is, and as a full composite makes it: they must agree.
 inline testing::AssertionResult CanvasIsComposite(TPaper& Paper) {
   const TTC& C = Paper.Canvas();
