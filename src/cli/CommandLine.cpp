@@ -81,8 +81,7 @@ int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream&
 int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& Err) {
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
-      "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" +
-      QString(Commands));
+      "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" + QString(Commands));
   const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Version = Parser.addVersionOption();
   Parser.addPositionalArgument("command", "check or demo.", "COMMAND [ARGS...]");

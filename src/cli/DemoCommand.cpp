@@ -1,7 +1,6 @@
 #include "DemoCommand.h"
 
 #include <QFile>
-
 #include <vector>
 
 namespace {
@@ -11,7 +10,9 @@ constexpr std::uint8_t Scenery = 1;
 constexpr std::uint8_t Ink = 2;
 
 // Integer arithmetic only, so that the recording is the same everywhere.
-std::int16_t Lerp(int A, int B, int I, int N) { return static_cast<std::int16_t>(A + (B - A) * I / N); }
+std::int16_t Lerp(int A, int B, int I, int N) {
+  return static_cast<std::int16_t>(A + (B - A) * I / N);
+}
 
 // A pen pressure that swells from Low to full in the middle of a stroke and fades again.
 std::int16_t Swell(int Low, int I, int N) {
@@ -24,8 +25,8 @@ std::vector<Sample> GrassBlade(int X, int Y, int Height, int Lean) {
   std::vector<Sample> Samples;
   for (int I = 0; I <= N; ++I) {
     const auto Pressure = static_cast<std::int16_t>(1024 - 700 * I / N);
-    Samples.push_back({static_cast<std::int16_t>(X + Lean * I * I / (N * N)), Lerp(Y, Y - Height, I, N),
-                       Pressure});
+    Samples.push_back({static_cast<std::int16_t>(X + Lean * I * I / (N * N)),
+                       Lerp(Y, Y - Height, I, N), Pressure});
   }
   return Samples;
 }
@@ -49,8 +50,8 @@ std::vector<Sample> Path() {
   std::vector<Sample> Samples;
   for (int I = 0; I <= N; ++I) {
     const int Wiggle = (I % 20 < 10 ? I % 20 : 20 - I % 20) * 6;
-    Samples.push_back({static_cast<std::int16_t>(330 + Wiggle - I), Lerp(455, 598, I, N),
-                       Swell(400, I, N)});
+    Samples.push_back(
+        {static_cast<std::int16_t>(330 + Wiggle - I), Lerp(455, 598, I, N), Swell(400, I, N)});
   }
   return Samples;
 }
@@ -75,9 +76,10 @@ EventWriter DemoRecording() {
 
   // Mountains, sun and a house on a layer of their own.
   W.AddLayer(0).SelectLayer(Scenery);
-  const TPoint FarRange[] = {{0, 380}, {120, 230}, {210, 300}, {330, 170}, {470, 320}, {560, 250}, {800, 380}};
+  const TPoint FarRange[] = {{0, 380},   {120, 230}, {210, 300}, {330, 170},
+                             {470, 320}, {560, 250}, {800, 380}};
   const TPoint NearRange[] = {{0, 380}, {0, 330}, {160, 280}, {300, 360}, {420, 300}, {600, 380}};
-  const TPoint Sun[] = {{700, 60}, {735, 75}, {750, 110}, {735, 145},
+  const TPoint Sun[] = {{700, 60},  {735, 75},  {750, 110}, {735, 145},
                         {700, 160}, {665, 145}, {650, 110}, {665, 75}};
   const TPoint Roof[] = {{290, 370}, {345, 325}, {400, 370}};
   W.FillPolygon(Scenery, 0x8A9BB0, FarRange).FillPolygon(Scenery, 0x6F8296, NearRange);
@@ -90,7 +92,8 @@ EventWriter DemoRecording() {
   W.StrokeRecord(0, Pen(0xA08060, 5.0), Path());
   for (int I = 0; I < 14; ++I) {
     const int X = 30 + I * 55 + (I % 3) * 7;
-    W.StrokeRecord(0, Pen(0x3F6B2A, 2.5), GrassBlade(X, 590 - (I % 4) * 8, 40 + (I % 5) * 9, I % 2 ? 12 : -10));
+    W.StrokeRecord(0, Pen(0x3F6B2A, 2.5),
+                   GrassBlade(X, 590 - (I % 4) * 8, 40 + (I % 5) * 9, I % 2 ? 12 : -10));
   }
   W.StrokeRecord(0, Pen(0x303030, 1.5), Bird(520, 120, 18));
   W.StrokeRecord(0, Pen(0x303030, 1.5), Bird(575, 95, 12));
