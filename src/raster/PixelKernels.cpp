@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Channel.h"
+#include "PixelKernelsFast.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ void PaintThroughMaskRowReference(std::uint32_t* D, const std::uint8_t* M, int N
 
 constexpr TRowKernels ReferenceKernels{AddRowReference, SubtractRowReference,
                                        MultiplyRowReference, PaintThroughMaskRowReference};
-// Until the vector forms land the fast path is the reference path.
-constexpr TRowKernels FastKernels = ReferenceKernels;
+constexpr TRowKernels FastKernels{AddRowFast, SubtractRowFast, MultiplyRowFast,
+                                  PaintThroughMaskRowFast};
 
 KernelPath PathFromEnvironment() {
   const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "raster/TrueCnvs.h"
@@ -34,6 +35,13 @@ inline std::vector<std::uint8_t> BytesOf(const TChannel& B) {
   return P;
 }
 
+// AssertionResult streams each value on its own, so std::hex would not stick.
+inline std::string Hex(std::uint32_t V) {
+  std::ostringstream Text;
+  Text << "0x" << std::hex << V;
+  return Text.str();
+}
+
 // Equal pixel lists of a W-wide picture, or the first pixel that differs.
 template <class T>
 ::testing::AssertionResult SamePixels(const std::vector<T>& Want, const std::vector<T>& Got,
@@ -44,9 +52,8 @@ template <class T>
   }
   for (std::size_t I = 0; I < Want.size(); ++I) {
     if (Want[I] != Got[I]) {
-      return ::testing::AssertionFailure()
-             << std::hex << "pixel (" << std::dec << I % W << ", " << I / W << ") is 0x"
-             << std::hex << +Got[I] << ", wanted 0x" << +Want[I];
+      return ::testing::AssertionFailure() << "pixel (" << I % W << ", " << I / W << ") is "
+                                           << Hex(Got[I]) << ", wanted " << Hex(Want[I]);
     }
   }
   return ::testing::AssertionSuccess();

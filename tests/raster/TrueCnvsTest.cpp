@@ -12,7 +12,7 @@ namespace {
   const std::vector<std::uint32_t> P = PixelsOf(B);
   for (std::size_t I = 0; I < P.size(); ++I) {
     if (P[I] >> 24 != 0xFF) {
-      return ::testing::AssertionFailure() << "pixel " << I << " is 0x" << std::hex << P[I];
+      return ::testing::AssertionFailure() << "pixel " << I << " is " << Hex(P[I]);
     }
   }
   return ::testing::AssertionSuccess();
