@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QUrl>
+
+#include "ReplaySource.h"
+
+class QWidget;
+
+// The services that block, reach outside the program or tell the time. The program uses the
+// platform's; tests put their own in place, so no dialog waits and no clock runs.
+struct TViewerServices {
+  // Milliseconds of a steady clock; differences are taken in unsigned 32-bit arithmetic.
+  std::function<std::uint32_t()> Milliseconds;
+  std::function<void(QWidget* Owner, const QString& Text)> ShowError;
+  // Empty when the user cancels.
+  std::function<QString(QWidget* Owner)> ChooseEventFile;
+  std::function<QString(QWidget* Owner, const QString& Prompt)> ChooseFolder;
+  std::function<void(const QUrl& Address)> OpenUrl;
+  // A fresh event stream with a fresh brush state, for the next file.
+  std::function<std::unique_ptr<TReplaySource>()> NewReplaySource;
+};
+
+[[nodiscard]] TViewerServices PlatformServices();
+
+// The application's title, also the title of its message boxes.
+inline const QString ApplicationTitle = QStringLiteral("[Ts] Viewer1.1");
