@@ -33,6 +33,8 @@ public:
   bool Playing() const { return FPlaying; }
   bool AdvancePending() const { return FAdvancePending; }
   bool Dragging() const { return FDragging; }
+  // Runs only while there is something to do.
+  const QTimer& IdleTimer() const { return FIdleTimer; }
   // What every user action that opens a file does first.
   void StopPlayback();
 
@@ -54,6 +56,8 @@ public:
 
   // One turn of the playback loop; the idle timer calls it.
   void ApplicationIdle();
+  // Keeps the play-list window docked while this window is the active one.
+  void Timer1Timer();
 
   void UpdateScrollBars();
   void RefreshView();
@@ -99,7 +103,6 @@ private:
   // The caption: the document's title, State and the milliseconds since the file opened.
   void ShowProgress(const QString& State);
   void UpdateIdleTimer();
-  void Timer1Timer();
   void ZoomAt(Zooming Direction, bool Resize, int X, int Y);
   void ZoomAboutViewCentre(Zooming Direction, bool Fit);
   void FillMargin(int X, int Y, int W, int H);

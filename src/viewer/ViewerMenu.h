@@ -34,6 +34,7 @@ public:
   void ListBox1Click();
   void RadioGroup1Click();
   void Image1Click();
+  void Timer1Timer();
 
   QPushButton Button1{QStringLiteral("フォルダ指定後再生"), this};
   TListBox ListBox1{this};
@@ -52,8 +53,6 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
 
 private:
-  void Timer1Timer();
-
   TForm1& FMain;
   TViewerServices& FServices;
   QString FCommandLineFile;
