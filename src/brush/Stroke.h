@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-class TTC;
+#include "raster/TrueCnvs.h"
+
+class TBlockChannel;
+class TBlockImage;
 
 // Bounding rectangle of the points included since the last reset; all edges inclusive.
 // Reset keeps the old coordinates, so an empty region still reads as the last one.
@@ -70,7 +73,6 @@ public:
   float Travel() const { return FTravel; }
 
   // Mixing state.
-  const TTC* MixPixels() const { return FMixPixels.get(); }
   float CarriedRed() const { return FCarriedRed; }
   float CarriedGreen() const { return FCarriedGreen; }
   float CarriedBlue() const { return FCarriedBlue; }
@@ -85,7 +87,38 @@ public:
   const TRectRegion& SegmentRegion() const { return FSegmentRegion; }
   const TRectRegion& StrokeRegion() const { return FStrokeRegion; }
 
+  // Rasterisation (StrokeDraw.cpp: the path; StrokeDabs.cpp: the dabs). Dabs go into Work or
+  // Coverage; LayerImage is the stroke layer as it was before the stroke.
+  void BeginStroke(const TBlockImage& LayerImage, std::uint8_t LayerMode, float X, float Y,
+                   float Pressure);
+  void AddSample(float X, float Y, float Pressure);
+  void DrawSegment(TBlockImage& Work, TBlockChannel& Coverage, const TBlockImage& LayerImage);
+  void DrawLine(TBlockImage& Work, TBlockChannel& Coverage, float X0, float Y0, float P0,
+                float X1, float Y1, float P1, const TBlockImage& LayerImage);
+  float DabRadius(float Pressure) const;
+  // The pressure curve: Pressure ^ PressureGamma in extended precision, kept within 0..1.
+  float CurvePressure(float Pressure) const;
+  // The mixing bitmap, 2 x 1: pixel (0, 0) the colour loaded at the start of a Mixer stroke,
+  // pixel (1, 0) the colour of its last dab.
+  const TTC& MixPixels() const { return *FMixPixels; }
+
 private:
+  enum class TWalkAxis { X, Y };
+
+  static std::unique_ptr<TTC> NewMixPixels();
+  void LoadMixerBrush(const TBlockImage& LayerImage, std::uint8_t LayerMode, float X, float Y);
+  int DabInterval(float P0, float P1) const;
+  bool WalksInHalfSteps(float P0, float P1) const;
+  // Each dab returns its radius.
+  float PlaceDab(TBlockImage& Work, TBlockChannel& Coverage, const TBlockImage& LayerImage,
+                 TWalkAxis Axis, float CX, float CY, float P);
+  float PenDab(TBlockChannel& Coverage, TWalkAxis Axis, float CX, float CY, float P);
+  float MixerDab(TBlockImage& Work, float CX, float CY, float P);
+  void FollowCanvas(const TBlockImage& Work, float CX, float CY, float R);
+  float BlurDab(TBlockImage& Work, const TBlockImage& LayerImage, float CX, float CY);
+  float EraserDab(TBlockImage& Work, const TBlockImage& LayerImage, float CX, float CY, float P);
+  float SoftenDab(TBlockChannel& Coverage, float CX, float CY, float P);
+
   // Brush parameters; all zero until the first brush block.
   int FLayerIndex = 0;
   std::uint32_t FColour = 0;
@@ -107,8 +140,9 @@ private:
   int FStepCount = 0;
   float FTravel = 0.0f;
 
-  // Mixing state: pixel (0, 0) the colour loaded at the start, (1, 0) the next dab's colour.
-  std::unique_ptr<TTC> FMixPixels;
+  // Mixing state: the mixing bitmap and the canvas colour the brush carries along, 0..255
+  // per channel.
+  std::unique_ptr<TTC> FMixPixels = NewMixPixels();
   float FCarriedRed = 0.0f;
   float FCarriedGreen = 0.0f;
   float FCarriedBlue = 0.0f;

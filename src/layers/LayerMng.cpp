@@ -5,11 +5,9 @@
 
 namespace {
 
-// One edge of the tile area: 0 .. (Size div 64 + 1) * 64, and never past the grid's last
-// pixel, so that no snapshot sized from it reaches a tile outside the grid.
+// One edge of the tile area: pixels 0 .. (Size div 64 + 1) * 64 - 1.
 std::int64_t TileAreaEnd(int Size) {
-  const std::int64_t Tiles = std::max(Size, 0) / TileSize + 1;
-  return std::min<std::int64_t>(Tiles * TileSize, GridSize * TileSize - 1);
+  return (std::int64_t{std::max(Size, 0)} / TileSize + 1) * TileSize;
 }
 
 }  // namespace

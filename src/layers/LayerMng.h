@@ -16,7 +16,7 @@
 void BlendLayerRect(const TBlock& Image, std::uint8_t Mode, std::uint8_t Opacity, TTC& Dst,
                     int SX, int SY, int W, int H, int DX, int DY);
 
-// Clips (X, Y, W, H) to the pixels Image can hold: its in-range tiles inside the grid. Writes
+// Clips (X, Y, W, H) to the pixels Image can hold: its in-range tiles. Writes
 // outside them are dropped and reads give the default colour, so nothing is lost; an empty
 // result is (0, 0, 0, 0).
 void ClipToTileArea(const TBlock& Image, int& X, int& Y, int& W, int& H);

@@ -30,7 +30,7 @@ TEST_F(LayerMngStructureTest, StackStopsAtTwentyFourLayers) {
   for (int K = 0; K < 23; ++K) M.AddLayer(static_cast<std::uint8_t>(K % 3));
   EXPECT_EQ(M.LastIndex(), 23);
   EXPECT_EQ(M.Current(), 23);
-  EXPECT_EQ(M.LayerMode(22), 22 % 3);
+  EXPECT_EQ(M.LayerMode(22), 21 % 3);
   M.Select(4);
   M.AddLayer(1);
   M.DuplicateLayer(4);
@@ -282,17 +282,19 @@ TEST_F(LayerMngStructureTest, MergeDownOfBottomOrMissingLayerIsRefused) {
   EXPECT_EQ(M.LastIndex(), 0);
 }
 
-TEST_F(LayerMngStructureTest, ToggleSoloShowsOneLayerOrAll) {
+// A visible layer is hidden among all others shown; a hidden one is shown alone.
+TEST_F(LayerMngStructureTest, ToggleSoloHidesAVisibleLayerOrShowsAHiddenOneAlone) {
   M.AddLayer(0);
   M.AddLayer(0);
-  M.ToggleSolo(1);
-  EXPECT_FALSE(M.LayerVisible(0));
-  EXPECT_TRUE(M.LayerVisible(1));
-  EXPECT_FALSE(M.LayerVisible(2));
+  M.SetVisible(0, false);
   M.ToggleSolo(1);
   EXPECT_TRUE(M.LayerVisible(0));
   EXPECT_FALSE(M.LayerVisible(1));
   EXPECT_TRUE(M.LayerVisible(2));
+  M.ToggleSolo(1);
+  EXPECT_FALSE(M.LayerVisible(0));
+  EXPECT_TRUE(M.LayerVisible(1));
+  EXPECT_FALSE(M.LayerVisible(2));
 }
 
 }  // namespace

@@ -193,6 +193,8 @@ TEST_F(BlockTest, WritesInRangeAreKeptAndOthersDropped) {
       {"width -64 has no tiles", -64, 10, 10, 10, false},
       {"6399: tile 99", 6399, 6399, 6398, 6398, true},
       {"6399: tile 100", 6399, 6399, 6400, 0, false},
+      {"6400: tile 100 in a larger grid", 6400, 6400, 6400, 6400, true},
+      {"6400: tile 101", 6400, 6400, 6464, 0, false},
   };
   for (const Row& R : Rows) {
     TBlockImage B;
