@@ -26,7 +26,7 @@ QString FromNative(const std::string& Path) {
 TForm1::TForm1(TViewerServices Services)
     : FServices(std::move(Services)),
       FViewWindow(*this, [this](const QString& Text) { FServices.ShowError(this, Text); }),
-      FPaper(std::make_unique<TPaper>()), FSource(FServices.NewReplaySource()) {
+      FReplay(FServices.MemoryBudget), FStartPaper(std::make_unique<TPaper>()) {
   setAcceptDrops(true);
   setFont(JapaneseUiFont());
   setFocusPolicy(Qt::StrongFocus);
@@ -43,7 +43,7 @@ TForm1::TForm1(TViewerServices Services)
   connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   connect(&FIdleTimer, &QTimer::timeout, this, &TForm1::ApplicationIdle);
 
-  FPaper->SetUp(StartName, StartCanvasSize, StartCanvasSize);
+  FStartPaper->SetUp(StartName, StartCanvasSize, StartCanvasSize);
   RedrawCanvas();
   RefreshView();
   SetStartScrollPositions();
@@ -63,21 +63,16 @@ void TForm1::OpenFile(const std::string& FileName) {
   FDragging = false;
   // Never over a running replay: every opener stops it first.
   if (FPlaying) return;
-  FPaper = std::make_unique<TPaper>();
-  FSource = FServices.NewReplaySource();
-  bool Locked = false;
-  if (!FSource->LoadFromFile(FileName, Locked)) {
+  // The replay makes a fresh document, loads and validates the file, applies its lock, takes
+  // the first step (which sets the canvas up) and composites the canvas.
+  FStartPaper.reset();
+  if (!FReplay.Open(FileName, &FViewWindow)) {
     FServices.ShowError(this, QStringLiteral("ファイルが壊れています <") + FromNative(FileName) +
                                   QStringLiteral(">"));
     close();
     return;
   }
-  FPaper->SetLocked(Locked);
-  // The first record sets the canvas up; what it reports is of no use yet.
-  bool NeedsRefresh = false;
-  static_cast<void>(FSource->Step(*FPaper, &FViewWindow, NeedsRefresh));
   if (IsNormalState()) FitWindow();
-  RedrawCanvas();
   RefreshView();
   SetStartScrollPositions();
   FPlaying = true;

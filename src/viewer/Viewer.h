@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "PlayList.h"
-#include "document/Paper.h"
+#include "document/Replay.h"
 #include "ViewWindow.h"
 #include "ViewerServices.h"
 
@@ -27,7 +27,10 @@ public:
 
   TForm2& Form2() { return *FForm2; }
   TPlayList& PlayList() { return FPlayList; }
-  TPaper& Paper() { return *FPaper; }
+  // The start-up document until a file is opened, then the replay's.
+  TPaper& Paper() { return FStartPaper ? *FStartPaper : FReplay.Paper(); }
+  const TPaper& Paper() const { return FStartPaper ? *FStartPaper : FReplay.Paper(); }
+  const TReplay& Replay() const { return FReplay; }
   TViewWindow& ViewWindow() { return FViewWindow; }
 
   bool Playing() const { return FPlaying; }
@@ -112,8 +115,8 @@ private:
 
   TViewerServices FServices;
   TViewWindow FViewWindow;
-  std::unique_ptr<TPaper> FPaper;
-  std::unique_ptr<TReplaySource> FSource;
+  TReplay FReplay;
+  std::unique_ptr<TPaper> FStartPaper;
   TPlayList FPlayList;
   QTimer FIdleTimer;
   bool FPlaying = false;

@@ -56,19 +56,21 @@ void TForm1::ReplayStep() {
     if (Now - FLastStepTime < DrawingWait) return;
     FLastStepTime = Now;
   }
-  bool NeedsRefresh = false;
-  FPlaying = FSource->Step(*FPaper, &FViewWindow, NeedsRefresh);
-  ShowProgress(QStringLiteral("ファイル再生中 :") + QString::number(FSource->Progress()) +
-               QStringLiteral("[%] : "));
-  if (NeedsRefresh) RefreshAfterStep(true);
+  FPlaying = FReplay.StepOnce(&FViewWindow);
+  ShowProgress(QStringLiteral("ファイル再生中 :") +
+               QString::number(static_cast<int>(FReplay.Progress())) + QStringLiteral("[%] : "));
+  if (FReplay.LastNeedsRefresh()) RefreshAfterStep(true);
   if (FPlaying) return;
+  // A replay stopped by the memory budget then waits for the next file like a finished one.
+  if (FReplay.State() == TReplayState::OverBudget)
+    FServices.ShowError(this, QString::fromStdString(FReplay.Error()));
   ShowProgress(QStringLiteral("ファイル再生終了 : "));
   FAdvancePending = true;
   FEndTime = FServices.Milliseconds();
 }
 
 void TForm1::ShowProgress(const QString& State) {
-  setWindowTitle(QString::fromStdString(FPaper->GetTitle()) + QStringLiteral(" : <") + State +
+  setWindowTitle(QString::fromStdString(Paper().GetTitle()) + QStringLiteral(" : <") + State +
                  QString::number(FServices.Milliseconds() - FStartTime) + QStringLiteral("[ms]>"));
 }
 

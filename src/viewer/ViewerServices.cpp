@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
-#include "EventFileSource.h"
+#include "document/Replay.h"
 
 namespace {
 
@@ -42,6 +42,6 @@ TViewerServices PlatformServices() {
   Services.ChooseEventFile = ChooseEventFile;
   Services.ChooseFolder = ChooseFolder;
   Services.OpenUrl = [](const QUrl& Address) { QDesktopServices::openUrl(Address); };
-  Services.NewReplaySource = [] { return std::make_unique<TEventFileSource>(); };
+  Services.MemoryBudget = DefaultMemoryBudget();
   return Services;
 }

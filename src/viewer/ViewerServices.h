@@ -1,13 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include <QString>
 #include <QUrl>
-
-#include "ReplaySource.h"
 
 class QWidget;
 
@@ -21,8 +19,8 @@ struct TViewerServices {
   std::function<QString(QWidget* Owner)> ChooseEventFile;
   std::function<QString(QWidget* Owner, const QString& Prompt)> ChooseFolder;
   std::function<void(const QUrl& Address)> OpenUrl;
-  // A fresh event stream with a fresh brush state, for the next file.
-  std::function<std::unique_ptr<TReplaySource>()> NewReplaySource;
+  // Bytes of tiles a replay may hold before it is stopped.
+  std::size_t MemoryBudget = 0;
 };
 
 [[nodiscard]] TViewerServices PlatformServices();

@@ -59,17 +59,17 @@ int TForm1::ViewMargin() {
 }
 
 int TForm1::HorizontalMax() const {
-  return Scaled(FPaper->Canvas().Width(), FPaper->Display().ZoomFactor()) + 2 * ViewMargin();
+  return Scaled(Paper().Canvas().Width(), Paper().Display().ZoomFactor()) + 2 * ViewMargin();
 }
 
 int TForm1::VerticalMax() const {
-  return Scaled(FPaper->Canvas().Height(), FPaper->Display().ZoomFactor()) + 2 * ViewMargin();
+  return Scaled(Paper().Canvas().Height(), Paper().Display().ZoomFactor()) + 2 * ViewMargin();
 }
 
 void TForm1::UpdateScrollBars() {
   const int W = width();
   const int H = height();
-  const float Z = FPaper->Display().ZoomFactor();
+  const float Z = Paper().Display().ZoomFactor();
   ScrollBar1.setGeometry(0, H - BarThickness, W - BarThickness, BarThickness);
   ScrollBar2.setGeometry(W - BarThickness, 0, BarThickness, H - BarThickness);
   SetBar(ScrollBar1, HorizontalMax(), W, Unscaled(W - BarThickness, Z));
@@ -77,8 +77,8 @@ void TForm1::UpdateScrollBars() {
 }
 
 void TForm1::SetStartScrollPositions() {
-  SetPosition(ScrollBar1, HorizontalMax() / 2 - FPaper->Canvas().Width() / 2 - StartBand);
-  SetPosition(ScrollBar2, VerticalMax() / 2 - FPaper->Canvas().Height() / 2 - StartBand);
+  SetPosition(ScrollBar1, HorizontalMax() / 2 - Paper().Canvas().Width() / 2 - StartBand);
+  SetPosition(ScrollBar2, VerticalMax() / 2 - Paper().Canvas().Height() / 2 - StartBand);
 }
 
 void TForm1::FillMargin(int X, int Y, int W, int H) {
@@ -90,49 +90,50 @@ void TForm1::RefreshView() {
   const int W = width();
   const int H = height();
   const int Margin = ViewMargin();
-  const float Z = FPaper->Display().ZoomFactor();
+  const float Z = Paper().Display().ZoomFactor();
   const TAxisView X = ViewAxis(ScrollBar1.value(), HorizontalMax(), W, Margin, Z);
   if (X.LeadEnd > 0) FillMargin(0, 0, X.LeadEnd, H);
   if (X.TrailStart < W) FillMargin(X.TrailStart, 0, W - X.TrailStart, H);
   const TAxisView Y = ViewAxis(ScrollBar2.value(), VerticalMax(), H, Margin, Z);
   if (Y.LeadEnd > 0) FillMargin(0, 0, W, Y.LeadEnd);
   if (Y.TrailStart < H) FillMargin(0, Y.TrailStart, W, H - Y.TrailStart);
-  FPaper->Display().SetOffset(X.Offset, Y.Offset);
-  FPaper->Display().SetScroll(X.Scroll, Y.Scroll);
+  Paper().Display().SetOffset(X.Offset, Y.Offset);
+  Paper().Display().SetScroll(X.Scroll, Y.Scroll);
   Paint();
 }
 
 // Stand-ins until the document paints its whole view and fits the window itself.
 void TForm1::Paint() {
-  FPaper->RepaintRect(&FViewWindow, 0, 0, FPaper->Canvas().Width(), FPaper->Canvas().Height());
+  Paper().RepaintRect(&FViewWindow, 0, 0, Paper().Canvas().Width(), Paper().Canvas().Height());
 }
 
 void TForm1::FitWindow() {
   static constexpr int Times[] = {1, 1, 1, 3, 2, 3, 4, 6, 8};
   static constexpr int Parts[] = {4, 2, 1, 2, 1, 1, 1, 1, 1};
-  const int Zoom = FPaper->Display().Zoom();
+  const int Zoom = Paper().Display().Zoom();
   if (Zoom < -2 || Zoom > 6) return;
   const int I = Zoom + 2;
-  FViewWindow.SetClientSize(Times[I] * FPaper->Canvas().Width() / Parts[I] + 80,
-                            Times[I] * FPaper->Canvas().Height() / Parts[I] + 80);
+  FViewWindow.SetClientSize(Times[I] * Paper().Canvas().Width() / Parts[I] + 80,
+                            Times[I] * Paper().Canvas().Height() / Parts[I] + 80);
 }
 
 void TForm1::RedrawCanvas() {
-  FPaper->RecompositeAll();
+  Paper().RecompositeAll();
   Paint();
 }
 
+// The replay has composited the canvas after such a step already, and the view update
+// paints it; compositing and painting it once more first would show the same picture.
 void TForm1::RefreshAfterStep(bool Fit) {
   if (Fit && IsNormalState()) FitWindow();
-  RedrawCanvas();
   RefreshView();
 }
 
 void TForm1::ZoomAt(Zooming Direction, bool Resize, int X, int Y) {
   // At 800 % and 25 % the step does nothing and the view is only centred again.
-  static_cast<void>(Direction == Zooming::In ? FPaper->Display().ZoomIn() : FPaper->Display().ZoomOut());
+  static_cast<void>(Direction == Zooming::In ? Paper().Display().ZoomIn() : Paper().Display().ZoomOut());
   if (Resize && IsNormalState()) FitWindow();
-  const float Z = FPaper->Display().ZoomFactor();
+  const float Z = Paper().Display().ZoomFactor();
   const int Margin = ViewMargin();
   // The ranges first, so the new positions are not clamped to the old zoom's.
   UpdateScrollBars();
@@ -148,6 +149,6 @@ void TForm1::ZoomOutAt(bool Resize, int X, int Y) { ZoomAt(Zooming::Out, Resize,
 void TForm1::ZoomAboutViewCentre(Zooming Direction, bool Fit) {
   int CX = 0;
   int CY = 0;
-  FPaper->Display().ViewCenter(width(), height(), CX, CY);
+  Paper().Display().ViewCenter(width(), height(), CX, CY);
   ZoomAt(Direction, Fit, CX, CY);
 }

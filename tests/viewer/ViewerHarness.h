@@ -1,54 +1,60 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QTemporaryDir>
 
-#include "ReplaySource.h"
 #include "Viewer.h"
 #include "ViewerMenu.h"
-#include "document/Paper.h"
+#include "eventfile/EventWriter.h"
 
-// What a scripted recording does: its first step sets up a canvas of Width x Height, every
-// step reports NeedsRefresh when listed in Refresh, and the last of Steps steps ends it.
-struct TRecording {
-  int Width = 64;
-  int Height = 48;
-  int Steps = 5;
-  bool Broken = false;
-  bool Locked = false;
-  std::vector<int> Refresh = {1};
-};
-
-// The main window and its play-list window on scripted services: a clock the test sets,
-// recordings by file name, dialogs that answer at once and a message sink.
+// The main window and its play-list window on services the test controls: a clock it
+// sets, dialogs that answer at once, a message sink and a memory budget of its choice.
+// Recordings are written with the event writer into a scratch folder.
 class TViewerHarness {
 public:
-  TViewerHarness() : Form1(Services()) {}
+  explicit TViewerHarness(std::size_t MemoryBudget = std::size_t{1} << 30)
+      : Form1(Services(MemoryBudget)) {}
 
   TForm2& Form2() { return Form1.Form2(); }
 
-  // An empty file in the scratch folder; the recording it stands for is Recordings[path].
+  std::string Folder() const { return FScratch.path().toStdString() + "/"; }
+
+  // A file that is no recording at all.
   std::string File(const std::string& Name) {
     const std::string Path = Folder() + Name;
     std::ofstream(Path).put('x');
     return Path;
   }
-  std::string Folder() const { return FScratch.path().toStdString() + "/"; }
+
+  // A recording of a Width x Height canvas whose replay takes Middle + 2 steps: the set-up,
+  // Middle layer selections and the end. Tests tell files apart by their canvas widths.
+  std::string Recording(const std::string& Name, int Width, int Height = 48, int Middle = 3) {
+    EventWriter W;
+    W.CanvasSetUp(static_cast<std::uint16_t>(Width), static_cast<std::uint16_t>(Height));
+    for (int I = 0; I < Middle; ++I) W.SelectLayer(0);
+    W.End();
+    return Save(Name, W);
+  }
+
+  std::string Save(const std::string& Name, const EventWriter& W) {
+    const std::string Path = Folder() + Name;
+    static_cast<void>(W.SaveToFile(Path));
+    return Path;
+  }
+
+  int CanvasWidth() { return Form1.Paper().Canvas().Width(); }
+  int Steps() const { return static_cast<int>(Form1.Replay().Steps()); }
 
   void Idle(int Turns = 1) {
     for (int I = 0; I < Turns; ++I) Form1.ApplicationIdle();
   }
 
   std::uint32_t Now = 1000;
-  std::map<std::string, TRecording> Recordings;
-  int StepsTaken = 0;
-  std::vector<std::string> Loaded;
   std::vector<QString> Errors;
   QString FileToChoose;
   QString FolderToChoose;
@@ -57,35 +63,7 @@ public:
   TForm1 Form1;
 
 private:
-  class TScriptedSource final : public TReplaySource {
-  public:
-    explicit TScriptedSource(TViewerHarness& Harness) : FHarness(Harness) {}
-
-    bool LoadFromFile(const std::string& FileName, bool& Locked) override {
-      FHarness.Loaded.push_back(FileName);
-      FRecording = FHarness.Recordings[FileName];
-      Locked = FRecording.Locked;
-      return !FRecording.Broken;
-    }
-
-    bool Step(TPaper& Paper, IPaintWindow*, bool& NeedsRefresh) override {
-      ++FHarness.StepsTaken;
-      ++FDone;
-      if (FDone == 1) Paper.SetUp("NONAME", FRecording.Width, FRecording.Height);
-      NeedsRefresh = false;
-      for (const int Step : FRecording.Refresh) NeedsRefresh = NeedsRefresh || Step == FDone;
-      return FDone < FRecording.Steps;
-    }
-
-    int Progress() const override { return FDone * 100 / FRecording.Steps; }
-
-  private:
-    TViewerHarness& FHarness;
-    TRecording FRecording;
-    int FDone = 0;
-  };
-
-  TViewerServices Services() {
+  TViewerServices Services(std::size_t MemoryBudget) {
     TViewerServices S;
     S.Milliseconds = [this] { return Now; };
     S.ShowError = [this](QWidget*, const QString& Text) { Errors.push_back(Text); };
@@ -95,7 +73,7 @@ private:
       return FolderToChoose;
     };
     S.OpenUrl = [this](const QUrl& Address) { OpenedUrls.push_back(Address); };
-    S.NewReplaySource = [this] { return std::make_unique<TScriptedSource>(*this); };
+    S.MemoryBudget = MemoryBudget;
     return S;
   }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <QFontDatabase>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -118,21 +121,23 @@ TEST(PlayListWindow, FirstActivationOpensACommandLineEventFileInAnyLetterCase) {
   };
   for (const TCase& Case : Cases) {
     TViewerHarness H;
-    const std::string Path = Case.Argument[0] ? H.File(Case.Argument) : std::string();
+    const std::string Path = Case.Argument[0] ? H.Recording(Case.Argument, 77) : std::string();
     H.Form2().SetCommandLineFile(QString::fromStdString(Path));
     H.Form2().FormActivate();
     EXPECT_TRUE(H.Form1.Timer1.isActive()) << Case.Name;
     EXPECT_TRUE(H.Form2().Timer1.isActive()) << Case.Name;
     EXPECT_FALSE(H.Form2().FirstActivation()) << Case.Name;
     EXPECT_EQ(H.Form1.Playing(), Case.Opens) << Case.Name;
+    EXPECT_EQ(H.CanvasWidth(), Case.Opens ? 77 : 256) << Case.Name;
     if (!Case.Opens) continue;
-    EXPECT_EQ(H.Loaded, std::vector<std::string>{Path}) << Case.Name;
     EXPECT_EQ(H.Form1.PlayList().FileCount(), 1) << Case.Name;
-    EXPECT_EQ(H.Form2().ListBox1.item(0)->text().toStdString(), Case.Argument) << Case.Name;
+    EXPECT_EQ(H.Form1.PlayList().FileList(0), Path) << Case.Name;
+    EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), Case.Argument) << Case.Name;
     EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 0) << Case.Name;
     // A later activation only starts the timers again.
+    H.Idle();
     H.Form2().FormActivate();
-    EXPECT_EQ(H.Loaded.size(), 1u) << Case.Name;
+    EXPECT_EQ(H.Steps(), 2) << Case.Name;
   }
 }
 
@@ -140,22 +145,31 @@ TEST(PlayListWindow, FolderButtonPlaysTheFolderNewestFirst) {
   TViewerHarness H;
   H.Form2().Button1Click();
   EXPECT_EQ(Text(H.FolderPrompt), "VURファイルの存在するフォルダを選択してください");
-  EXPECT_TRUE(H.Loaded.empty());
+  EXPECT_FALSE(H.Form1.Playing());
 
   QTemporaryDir Folder;
   const std::string Dir = Folder.path().toStdString() + "/";
-  for (const char* Name : {"old.vur", "new.vur", "mid.vur"}) std::ofstream(Dir + Name).put('x');
+  EventWriter W;
   using namespace std::chrono;
   const auto Base = file_clock::now() - hours(1);
-  std::filesystem::last_write_time(Dir + "old.vur", Base);
-  std::filesystem::last_write_time(Dir + "mid.vur", Base + seconds(10));
-  std::filesystem::last_write_time(Dir + "new.vur", Base + seconds(20));
+  struct TFile {
+    const char* Name;
+    int Width;
+    int Age;
+  };
+  for (const TFile& F : {TFile{"old.vur", 10, 20}, TFile{"new.vur", 20, 0}, TFile{"mid.vur", 30, 10}}) {
+    W = EventWriter();
+    W.CanvasSetUp(static_cast<std::uint16_t>(F.Width), 9).End();
+    ASSERT_TRUE(W.SaveToFile(Dir + F.Name));
+    std::filesystem::last_write_time(Dir + F.Name, Base - seconds(F.Age));
+  }
   H.FolderToChoose = Folder.path();
   H.Form2().Button1Click();
   ASSERT_EQ(H.Form1.PlayList().FileCount(), 3);
-  EXPECT_EQ(H.Loaded, std::vector<std::string>{Dir + "new.vur"});
-  EXPECT_EQ(H.Form2().ListBox1.item(0)->text().toStdString(), "new.vur");
-  EXPECT_EQ(H.Form2().ListBox1.item(2)->text().toStdString(), "old.vur");
+  EXPECT_EQ(H.CanvasWidth(), 20);
+  EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), "new.vur");
+  EXPECT_EQ(Text(H.Form2().ListBox1.item(1)->text()), "mid.vur");
+  EXPECT_EQ(Text(H.Form2().ListBox1.item(2)->text()), "old.vur");
   EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 0);
   EXPECT_EQ(H.Form1.PlayList().CurrentIndex(), 0);
   EXPECT_TRUE(H.Form1.Playing());
@@ -163,50 +177,51 @@ TEST(PlayListWindow, FolderButtonPlaysTheFolderNewestFirst) {
 
 TEST(PlayListWindow, FolderWithoutEventFilesKeepsTheReplayAndTheList) {
   TViewerHarness H;
-  const std::string Playing = H.File("keep.vur");
-  H.Form1.WMDropFiles({Playing});
+  H.Form1.WMDropFiles({H.Recording("keep.vur", 11)});
   QTemporaryDir Empty;
   H.FolderToChoose = Empty.path();
   H.Form2().Button1Click();
-  EXPECT_EQ(H.Loaded, std::vector<std::string>{Playing});
+  EXPECT_EQ(H.CanvasWidth(), 11);
+  EXPECT_EQ(H.Steps(), 1);
   EXPECT_TRUE(H.Form1.Playing());
   ASSERT_EQ(H.Form2().ListBox1.count(), 1);
-  EXPECT_EQ(H.Form2().ListBox1.item(0)->text().toStdString(), "keep.vur");
+  EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), "keep.vur");
 }
 
 TEST(PlayListWindow, PickingARowAbandonsTheReplayForThatFile) {
   TViewerHarness H;
-  const std::vector<std::string> Files = {H.File("a.vur"), H.File("b.vur")};
   H.Form2().RadioGroup1.SetItemIndex(1);
-  H.Form1.WMDropFiles(Files);
+  H.Form1.WMDropFiles({H.Recording("a.vur", 21), H.Recording("b.vur", 22)});
+  ASSERT_EQ(H.CanvasWidth(), 21);
   ASSERT_TRUE(H.Form1.Playing());
   H.Form2().ListBox1.SetItemIndex(1);
   H.Form2().ListBox1Click();
-  EXPECT_EQ(H.Loaded, Files);
+  EXPECT_EQ(H.CanvasWidth(), 22);
   EXPECT_EQ(H.Form1.PlayList().CurrentIndex(), 1);
   EXPECT_TRUE(H.Form1.Playing());
 }
 
 TEST(PlayListWindow, ChangingTheOrderResortsAndKeepsTheReplayingFileSelected) {
   TViewerHarness H;
-  const std::string A = H.File("a.vur");
-  const std::string B = H.File("b.vur");
+  const std::string A = H.Recording("a.vur", 31);
+  const std::string B = H.Recording("b.vur", 32);
   using namespace std::chrono;
   std::filesystem::last_write_time(A, file_clock::now() - minutes(5));
   std::filesystem::last_write_time(B, file_clock::now() - minutes(9));
   H.Form1.WMDropFiles({B, A});  // newest first: a, b
-  ASSERT_EQ(H.Loaded, std::vector<std::string>{A});
-  H.Idle();
+  ASSERT_EQ(H.CanvasWidth(), 31);
   H.Form2().RadioGroup1.SetItemIndex(1);
   H.Form2().RadioGroup1Click();  // by name: a, b
   H.Form2().ListBox1.SetItemIndex(1);
   H.Form2().ListBox1Click();  // now b replays
+  H.Idle();
   H.Form2().RadioGroup1.SetItemIndex(0);
   H.Form2().RadioGroup1Click();  // newest first: a, b
   EXPECT_EQ(H.Form1.PlayList().CurrentIndex(), 1);
   EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 1);
-  EXPECT_EQ(H.Form2().ListBox1.item(1)->text().toStdString(), "b.vur");
-  EXPECT_EQ(H.Loaded.size(), 2u);
+  EXPECT_EQ(Text(H.Form2().ListBox1.item(1)->text()), "b.vur");
+  EXPECT_EQ(H.CanvasWidth(), 32);
+  EXPECT_EQ(H.Steps(), 2);
   EXPECT_TRUE(H.Form1.Playing());
 }
 

@@ -56,16 +56,19 @@ TEST(MainWindow, StartsIdleWithTheBlankCanvasAndAGreyBandOf32) {
 
 TEST(MainWindow, CaptionShowsProgressWhileReplayingAndTheTimeAtTheEnd) {
   TViewerHarness H;
-  const std::string File = H.File("a.vur");
-  H.Recordings[File] = {.Width = 64, .Height = 48, .Steps = 3};
-  EXPECT_EQ(H.Form1.WMCopyData(File), 1);
+  EventWriter W;
+  W.CanvasSetUp(64, 48).SelectLayer(0);
+  const std::size_t Read = W.Size();
+  W.SelectLayer(0).End();
+  const int Percent = static_cast<int>(static_cast<float>(static_cast<double>(Read) / W.Size() * 100.0));
+  ASSERT_EQ(H.Form1.WMCopyData(H.Save("a.vur", W)), 1);
   ASSERT_TRUE(H.Form1.Playing());
   H.Now += 5;
   H.Idle();
-  EXPECT_EQ(Text(H.Form1.windowTitle()),
-            "<OFFLINE>  \"NONAME\" 64*48 : 100% : <ファイル再生中 :66[%] : 5[ms]>");
+  EXPECT_EQ(Text(H.Form1.windowTitle()), "<OFFLINE>  \"NONAME\" 64*48 : 100% : <ファイル再生中 :" +
+                                             std::to_string(Percent) + "[%] : 5[ms]>");
   H.Now += 7;
-  H.Idle();
+  H.Idle(2);
   EXPECT_EQ(Text(H.Form1.windowTitle()),
             "<OFFLINE>  \"NONAME\" 64*48 : 100% : <ファイル再生終了 : 12[ms]>");
   EXPECT_FALSE(H.Form1.Playing());
@@ -74,12 +77,13 @@ TEST(MainWindow, CaptionShowsProgressWhileReplayingAndTheTimeAtTheEnd) {
 
 TEST(MainWindow, LockedRecordingSaysSoInTheCaption) {
   TViewerHarness H;
-  const std::string File = H.File("l.vur");
-  H.Recordings[File] = {.Width = 10, .Height = 20, .Steps = 9, .Locked = true};
-  H.Form1.WMCopyData(File);
+  EventWriter W;
+  W.LockMarkers().CanvasSetUp(10, 20).SelectLayer(0).SelectLayer(0).End();
+  H.Form1.WMCopyData(H.Save("l.vur", W));
   H.Idle();
-  EXPECT_EQ(Text(H.Form1.windowTitle()),
-            "<OFFLINE> <LOCKED> \"NONAME\" 10*20 : 100% : <ファイル再生中 :22[%] : 0[ms]>");
+  EXPECT_TRUE(H.Form1.windowTitle().startsWith(
+      QStringLiteral("<OFFLINE> <LOCKED> \"NONAME\" 10*20 : 100% : <ファイル再生中 :")))
+      << Text(H.Form1.windowTitle());
 }
 
 TEST(MainWindow, TakesOneStepPerIdleTurnOrOnePer8msWithTheDrawingWait) {
@@ -100,40 +104,32 @@ TEST(MainWindow, TakesOneStepPerIdleTurnOrOnePer8msWithTheDrawingWait) {
   };
   for (const TCase& Case : Cases) {
     TViewerHarness H;
-    const std::string File = H.File("long.vur");
-    H.Recordings[File] = {.Steps = 1000};
     H.Form2().CheckBox1.setChecked(Case.Wait);
-    H.Form1.WMCopyData(File);
-    const int AtStart = H.StepsTaken;
+    H.Form1.WMCopyData(H.Recording("long.vur", 40, 30, 1000));
     for (int I = 0; I < Case.Turns; ++I) {
       H.Now += Case.TickPerTurn;
       H.Idle();
     }
-    EXPECT_EQ(H.StepsTaken - AtStart, Case.Steps) << Case.Name;
+    EXPECT_EQ(H.Steps() - 1, Case.Steps) << Case.Name;
   }
 }
 
 TEST(MainWindow, DrawingWaitSwitchedDuringAReplayAppliesAtOnce) {
   TViewerHarness H;
-  const std::string File = H.File("long.vur");
-  H.Recordings[File] = {.Steps = 1000};
-  H.Form1.WMCopyData(File);
-  const int AtStart = H.StepsTaken;
+  H.Form1.WMCopyData(H.Recording("long.vur", 40, 30, 1000));
   H.Idle(3);
   H.Form2().CheckBox1.setChecked(true);
   H.Idle(3);
-  EXPECT_EQ(H.StepsTaken - AtStart, 3);
+  EXPECT_EQ(H.Steps() - 1, 3);
   H.Now += 8;
   H.Idle(3);
-  EXPECT_EQ(H.StepsTaken - AtStart, 4);
+  EXPECT_EQ(H.Steps() - 1, 4);
 }
 
 TEST(MainWindow, IdleTimerRunsOnlyWhileThereIsSomethingToDo) {
   TViewerHarness H;
-  const std::string File = H.File("a.vur");
-  H.Recordings[File] = {.Steps = 3};
   EXPECT_FALSE(H.Form1.IdleTimer().isActive());
-  H.Form1.WMCopyData(File);
+  H.Form1.WMCopyData(H.Recording("a.vur", 40, 30, 1));
   ASSERT_TRUE(H.Form1.IdleTimer().isActive());
   EXPECT_EQ(H.Form1.IdleTimer().interval(), 0);
   H.Form2().CheckBox1.setChecked(true);
@@ -154,52 +150,48 @@ TEST(MainWindow, IdleTimerRunsOnlyWhileThereIsSomethingToDo) {
 
 TEST(MainWindow, PlayListAdvancesAfterThePauseAndWraps) {
   TViewerHarness H;
-  const std::vector<std::string> Files = {H.File("a.vur"), H.File("b.vur")};
-  for (const std::string& File : Files) H.Recordings[File] = {.Steps = 2};
   H.Form2().RadioGroup1.SetItemIndex(1);
-  H.Form1.WMDropFiles(Files);
+  H.Form1.WMDropFiles({H.Recording("a.vur", 41, 9, 0), H.Recording("b.vur", 42, 9, 0)});
   H.Idle();  // the end of a
   ASSERT_TRUE(H.Form1.AdvancePending());
   H.Now += 2999;
   H.Idle();
-  EXPECT_EQ(H.Loaded.size(), 1u);
+  EXPECT_EQ(H.CanvasWidth(), 41);
   H.Now += 1;
   H.Idle();
-  EXPECT_EQ(H.Loaded, (std::vector<std::string>{Files[0], Files[1]}));
+  EXPECT_EQ(H.CanvasWidth(), 42);
   EXPECT_EQ(H.Form1.PlayList().CurrentIndex(), 1);
   EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 1);
-  // The same turn replays the new file's next step, which ends it.
+  // The same turn takes the new file's next step, which ends it.
   EXPECT_TRUE(H.Form1.AdvancePending());
   H.Now += 3000;
   H.Idle();
-  EXPECT_EQ(H.Loaded.back(), Files[0]);
+  EXPECT_EQ(H.CanvasWidth(), 41);
   EXPECT_EQ(H.Form1.PlayList().CurrentIndex(), 0);
   EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 0);
 }
 
 TEST(MainWindow, PauseIsReadAfreshFromTheSecondsBox) {
   TViewerHarness H;
-  const std::string File = H.File("one.vur");
-  H.Recordings[File] = {.Steps = 2};
-  H.Form1.WMCopyData(File);
-  H.Idle();
+  H.Form1.WMCopyData(H.Recording("one.vur", 40, 9, 1));
+  H.Idle(2);
   ASSERT_TRUE(H.Form1.AdvancePending());
+  ASSERT_EQ(H.Steps(), 3);
   H.Now += 1000;
   H.Idle();
-  EXPECT_EQ(H.Loaded.size(), 1u);
+  EXPECT_EQ(H.Steps(), 3);
   H.Form2().SpinEdit1.setValue(0);
   H.Idle();
   // A list of one file replays it again.
-  EXPECT_EQ(H.Loaded, (std::vector<std::string>{File, File}));
+  EXPECT_EQ(H.Steps(), 2);
+  EXPECT_TRUE(H.Form1.Playing());
 }
 
 TEST(MainWindow, DragScrollsWhileReplayingButNotWhileWaiting) {
   TViewerHarness H;
-  const std::string File = H.File("big.vur");
-  H.Recordings[File] = {.Width = 2000, .Height = 1500, .Steps = 3};
   H.Form1.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
-  H.Form1.WMCopyData(File);
+  H.Form1.WMCopyData(H.Recording("big.vur", 2000, 1500, 1));
   QCursor::setPos(300, 300);
   QTest::keyPress(&H.Form1, Qt::Key_Space);
   QTest::mousePress(&H.Form1, Qt::LeftButton, {}, QPoint(20, 20));
@@ -226,8 +218,9 @@ TEST(MainWindow, DragScrollsWhileReplayingButNotWhileWaiting) {
 
 TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   TViewerHarness H;
-  const std::vector<std::string> Mixed = {H.File("1.txt"), H.File("b.vur"), H.File("2.txt"),
-                                          H.File("a.VUR"), H.File("3.png")};
+  const std::vector<std::string> Mixed = {H.File("1.txt"), H.Recording("b.vur", 51),
+                                          H.File("2.txt"), H.Recording("a.VUR", 52),
+                                          H.File("3.png")};
   H.Form2().RadioGroup1.SetItemIndex(1);
   QMimeData Mime;
   QList<QUrl> Urls;
@@ -241,7 +234,7 @@ TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   ASSERT_EQ(H.Form1.PlayList().FileCount(), 2);
   EXPECT_EQ(H.Form1.PlayList().FileList(0), Mixed[3]);
   EXPECT_EQ(H.Form1.PlayList().FileList(1), Mixed[1]);
-  EXPECT_EQ(H.Loaded, std::vector<std::string>{Mixed[3]});
+  EXPECT_EQ(H.CanvasWidth(), 52);
   ASSERT_EQ(H.Form2().ListBox1.count(), 2);
   EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 0);
   EXPECT_TRUE(H.Form1.Playing());
@@ -250,23 +243,21 @@ TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   H.Form1.WMDropFiles({H.File("4.txt")});
   EXPECT_EQ(H.Form2().ListBox1.count(), 0);
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 2);
-  EXPECT_EQ(H.Loaded.size(), 1u);
+  EXPECT_EQ(H.Steps(), 1);
   EXPECT_TRUE(H.Form1.Playing());
 }
 
 TEST(MainWindow, ForwardedPathsPlayOnlyEventFilesAndAreAlwaysAnswered) {
   TViewerHarness H;
-  const std::string First = H.File("first.vur");
-  H.Recordings[First] = {.Steps = 100};
-  H.Form1.WMDropFiles({First, H.File("second.vur")});
+  H.Form1.WMDropFiles({H.Recording("first.vur", 61, 9, 100), H.Recording("second.vur", 62)});
   EXPECT_EQ(H.Form1.WMCopyData(H.File("notes.txt")), 1);
   EXPECT_EQ(H.Form1.WMCopyData(""), 1);
-  EXPECT_EQ(H.Loaded.size(), 1u);
+  EXPECT_EQ(H.CanvasWidth(), 61);
+  EXPECT_EQ(H.Steps(), 1);
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 2);
   // An event file abandons the running replay; the list is then that one file.
-  const std::string Other = H.File("OTHER.VUR");
-  EXPECT_EQ(H.Form1.WMCopyData(Other), 1);
-  EXPECT_EQ(H.Loaded.back(), Other);
+  EXPECT_EQ(H.Form1.WMCopyData(H.Recording("OTHER.VUR", 63)), 1);
+  EXPECT_EQ(H.CanvasWidth(), 63);
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 1);
   ASSERT_EQ(H.Form2().ListBox1.count(), 1);
   EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), "OTHER.VUR");
@@ -274,21 +265,18 @@ TEST(MainWindow, ForwardedPathsPlayOnlyEventFilesAndAreAlwaysAnswered) {
 
 TEST(MainWindow, OpeningOverARunningReplayDoesNothing) {
   TViewerHarness H;
-  const std::string File = H.File("a.vur");
-  H.Recordings[File] = {.Steps = 100};
-  H.Form1.WMCopyData(File);
-  H.Form1.OpenFile(H.File("b.vur"));
-  EXPECT_EQ(H.Loaded, std::vector<std::string>{File});
+  H.Form1.WMCopyData(H.Recording("a.vur", 71, 9, 100));
+  H.Form1.OpenFile(H.Recording("b.vur", 72));
+  EXPECT_EQ(H.CanvasWidth(), 71);
 }
 
 TEST(MainWindow, DoubleClickOpensTheChosenFile) {
   TViewerHarness H;
   QTest::mouseDClick(&H.Form1, Qt::LeftButton, {}, QPoint(30, 30));
-  EXPECT_TRUE(H.Loaded.empty());
-  const std::string File = H.File("chosen.vur");
-  H.FileToChoose = QString::fromStdString(File);
+  EXPECT_FALSE(H.Form1.Playing());
+  H.FileToChoose = QString::fromStdString(H.Recording("chosen.vur", 81));
   QTest::mouseDClick(&H.Form1, Qt::LeftButton, {}, QPoint(30, 30));
-  EXPECT_EQ(H.Loaded, std::vector<std::string>{File});
+  EXPECT_EQ(H.CanvasWidth(), 81);
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 1);
   EXPECT_EQ(H.Form1.PlayList().FileDates(0), 0.0);
   EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), "chosen.vur");
@@ -298,13 +286,29 @@ TEST(MainWindow, BrokenFileIsReportedAndEndsTheProgram) {
   TViewerHarness H;
   H.Form1.show();
   H.Form2().show();
-  const std::string File = H.File("broken.vur");
-  H.Recordings[File].Broken = true;
+  EventWriter W;
+  W.CanvasSetUp(30, 20).Code(7).End();
+  const std::string File = H.Save("broken.vur", W);
   H.Form1.WMCopyData(File);
   EXPECT_EQ(H.Errors, std::vector<QString>{QString::fromStdString("ファイルが壊れています <" + File + ">")});
   EXPECT_FALSE(H.Form1.isVisible());
   EXPECT_FALSE(H.Form2().isVisible());
   EXPECT_FALSE(H.Form1.Playing());
+}
+
+TEST(MainWindow, ReplayStoppedByTheMemoryBudgetSaysWhyAndWaitsForTheNextFile) {
+  TViewerHarness H(1);
+  H.Form1.show();
+  EventWriter W;
+  W.CanvasSetUp(64, 48).FillRect(0, 0, 0, 10, 10, 0x102030).SelectLayer(0).End();
+  H.Form1.WMCopyData(H.Save("big.vur", W));
+  H.Idle();
+  EXPECT_FALSE(H.Form1.Playing());
+  EXPECT_TRUE(H.Form1.AdvancePending());
+  ASSERT_EQ(H.Errors.size(), 1u);
+  EXPECT_EQ(H.Errors[0].toStdString(), H.Form1.Replay().Error());
+  EXPECT_TRUE(H.Form1.windowTitle().contains(QStringLiteral("<ファイル再生終了 : ")));
+  EXPECT_TRUE(H.Form1.isVisible());
 }
 
 TEST(MainWindow, ZoomKeysAndWheelStepWithinTheLimits) {
@@ -350,9 +354,7 @@ TEST(MainWindow, ZoomKeysAndWheelStepWithinTheLimits) {
 
 TEST(MainWindow, AltZoomFitsTheWindowToTheZoomedCanvas) {
   TViewerHarness H;
-  const std::string File = H.File("fit.vur");
-  H.Recordings[File] = {.Width = 101, .Height = 51, .Steps = 5};
-  H.Form1.WMCopyData(File);
+  H.Form1.WMCopyData(H.Recording("fit.vur", 101, 51));
   EXPECT_EQ(H.Form1.size(), QSize(181, 131));
   QTest::keyClick(&H.Form1, Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
   EXPECT_EQ(H.Form1.size(), QSize(231, 156));
@@ -373,4 +375,91 @@ TEST(MainWindow, ASecondStartRestoresAMinimisedWindow) {
   H.Form1.BringToFront();
   EXPECT_FALSE(H.Form1.isMinimized());
   EXPECT_TRUE(H.Form1.isVisible());
+}
+
+// The scroll ranges, page steps, margins and fitted sizes of a 101 x 51 canvas in a 600 x 500
+// client at each zoom; m, the margin, is half the primary screen's width and read here.
+TEST(MainWindow, ViewGeometryAtEachZoom) {
+  struct TCase {
+    const char* Name;
+    int Zoom;
+    int ZoomedW;  // Trunc(101 Z), Trunc(51 Z)
+    int ZoomedH;
+    int PageW;  // Trunc(584 / Z), Trunc(484 / Z)
+    int PageH;
+    QSize Fitted;
+  };
+  const TCase Cases[] = {
+      {"25%", -2, 25, 12, 2336, 1936, QSize(105, 92)},
+      {"50%", -1, 50, 25, 1168, 968, QSize(130, 105)},
+      {"100%", 0, 101, 51, 584, 484, QSize(181, 131)},
+      {"150%", 1, 151, 76, 389, 322, QSize(231, 156)},
+      {"800%", 6, 808, 408, 73, 60, QSize(888, 488)},
+  };
+  const int M = TForm1::ViewMargin();
+  ASSERT_GT(M, 0);
+  for (const TCase& Case : Cases) {
+    TViewerHarness H;
+    H.Form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
+    H.Form1.WMCopyData(H.Recording("view.vur", 101, 51));
+    for (int Z = 0; Z < Case.Zoom; ++Z) H.Form1.ZoomInAt(true, 0, 0);
+    for (int Z = 0; Z > Case.Zoom; --Z) H.Form1.ZoomOutAt(true, 0, 0);
+    ASSERT_EQ(H.Form1.Paper().Display().Zoom(), Case.Zoom) << Case.Name;
+    EXPECT_EQ(H.Form1.size(), Case.Fitted) << Case.Name;
+
+    H.Form1.resize(600, 500);
+    EXPECT_EQ(H.Form1.HorizontalMax(), Case.ZoomedW + 2 * M) << Case.Name;
+    EXPECT_EQ(H.Form1.VerticalMax(), Case.ZoomedH + 2 * M) << Case.Name;
+    EXPECT_EQ(H.Form1.ScrollBar1.maximum(), std::max(Case.ZoomedW + 2 * M - 600, 0)) << Case.Name;
+    EXPECT_EQ(H.Form1.ScrollBar2.maximum(), std::max(Case.ZoomedH + 2 * M - 500, 0)) << Case.Name;
+    EXPECT_EQ(H.Form1.ScrollBar1.pageStep(), Case.PageW) << Case.Name;
+    EXPECT_EQ(H.Form1.ScrollBar2.pageStep(), Case.PageH) << Case.Name;
+
+    // At the start of both ranges the canvas begins m pixels in, after a grey margin.
+    H.Form1.ScrollBar1.setValue(0);
+    H.Form1.ScrollBar2.setValue(0);
+    const TDisplay& View = H.Form1.Paper().Display();
+    EXPECT_EQ(View.OffsetX(), M) << Case.Name;
+    EXPECT_EQ(View.OffsetY(), M) << Case.Name;
+    EXPECT_EQ(View.ScrollX(), 0) << Case.Name;
+    if (Case.Zoom >= 0 && M < 500) {
+      EXPECT_EQ(Pixel(H.Form1, M - 1, M), Grey) << Case.Name;
+      EXPECT_EQ(Pixel(H.Form1, M, M - 1), Grey) << Case.Name;
+      EXPECT_EQ(Pixel(H.Form1, M, M), White) << Case.Name;
+    }
+    // At the end the canvas stops at the right edge of its range; past m the view scrolls.
+    H.Form1.ScrollBar1.setValue(H.Form1.ScrollBar1.maximum());
+    const int P = Case.ZoomedW + 2 * M - 600;
+    EXPECT_EQ(View.OffsetX(), P < M ? M - P : 0) << Case.Name;
+    EXPECT_EQ(View.ScrollX(), P < M ? 0 : static_cast<int>(static_cast<float>(P - M) / View.ZoomFactor()))
+        << Case.Name;
+    if (Case.Zoom >= 0 && M < 600) {
+      EXPECT_EQ(Pixel(H.Form1, 600 - M - 1, M), White) << Case.Name;
+      EXPECT_EQ(Pixel(H.Form1, 600 - M, M), Grey) << Case.Name;
+    }
+  }
+}
+
+TEST(MainWindow, DemoRecordingPlaysToItsEndAndIsShown) {
+  TViewerHarness H;
+  H.Form1.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
+  H.Form1.WMCopyData(TESSERA_DEMO_RECORDING);
+  ASSERT_TRUE(H.Form1.Playing());
+  for (int Turn = 0; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) H.Idle();
+  ASSERT_TRUE(H.Form1.AdvancePending());
+  EXPECT_TRUE(H.Errors.empty());
+  const TPaper& Paper = H.Form1.Paper();
+  const int OX = Paper.Display().CanvasOriginX();
+  const int OY = Paper.Display().CanvasOriginY();
+  QImage Shown = H.Form1.ViewWindow().Image();
+  for (int Y = 0; Y < Shown.height(); ++Y)
+    for (int X = 0; X < Shown.width(); ++X) {
+      const int CX = X - OX;
+      const int CY = Y - OY;
+      const bool OnCanvas = CX >= 0 && CY >= 0 && CX < Paper.Canvas().Width() && CY < Paper.Canvas().Height();
+      const std::uint32_t Expected = OnCanvas ? (Paper.Canvas().GetPixel(CX, CY) | 0xFF000000u) : Grey;
+      ASSERT_EQ(Shown.pixel(X, Y), Expected) << "window pixel " << X << "," << Y;
+    }
 }
