@@ -102,11 +102,40 @@ void TForm1::RefreshView() {
   Paint();
 }
 
-// Stand-ins until the document paints its whole view and fits the window itself.
+// The whole client area. Below 100 % the window-sized view surface is rendered from the
+// canvas about the view centre and copied; at 100 % and above only the visible part of the
+// canvas is copied or stretched. (The document's own Paint takes this over once it has one.)
 void TForm1::Paint() {
-  Paper().RepaintRect(&FViewWindow, 0, 0, Paper().Canvas().Width(), Paper().Canvas().Height());
+  TPaper& Doc = Paper();
+  const TDisplay& View = Doc.Display();
+  const float Z = View.ZoomFactor();
+  const int ClientW = width();
+  const int ClientH = height();
+  if (View.Zoom() < 0) {
+    TTCDC& Surface = Doc.ViewSurface();
+    if (Surface.Width() != ClientW || Surface.Height() != ClientH) Surface.SetSize(ClientW, ClientH);
+    int CX = 0;
+    int CY = 0;
+    View.ViewCenter(ClientW, ClientH, CX, CY);
+    Doc.Canvas().RenderView(Surface, CX, CY, 0.0f, 1.0f / Z);
+    if (const TTC* DC = Surface.DC(&FViewWindow))
+      FViewWindow.CopyRect(*DC, 0, 0, Surface.Width(), Surface.Height(), 0, 0);
+    return;
+  }
+  const TTC* DC = Doc.Canvas().DC(&FViewWindow);
+  if (!DC) return;
+  const int SW = std::min(Unscaled(ClientW, Z), Doc.Canvas().Width() - View.ScrollX());
+  const int SH = std::min(Unscaled(ClientH, Z), Doc.Canvas().Height() - View.ScrollY());
+  const int DW = Scaled(SW, Z);
+  const int DH = Scaled(SH, Z);
+  if (View.Zoom() == 0)
+    FViewWindow.CopyRect(*DC, View.ScrollX(), View.ScrollY(), DW, DH, View.OffsetX(), View.OffsetY());
+  else
+    FViewWindow.StretchRect(*DC, View.ScrollX(), View.ScrollY(), SW, SH, View.OffsetX(),
+                            View.OffsetY(), DW, DH);
 }
 
+// Until the document fits the window itself: the client becomes the zoomed canvas plus 80.
 void TForm1::FitWindow() {
   static constexpr int Times[] = {1, 1, 1, 3, 2, 3, 4, 6, 8};
   static constexpr int Parts[] = {4, 2, 1, 2, 1, 1, 1, 1, 1};

@@ -196,22 +196,20 @@ TEST(MainWindow, DragScrollsWhileReplayingButNotWhileWaiting) {
   QTest::keyPress(&H.Form1, Qt::Key_Space);
   QTest::mousePress(&H.Form1, Qt::LeftButton, {}, QPoint(20, 20));
   ASSERT_TRUE(H.Form1.Dragging());
-  const int X0 = H.Form1.ScrollBar1.value();
-  const int Y0 = H.Form1.ScrollBar2.value();
-  QCursor::setPos(310, 293);
-  H.Idle();
-  EXPECT_EQ(H.Form1.ScrollBar1.value(), X0 - 10);
-  EXPECT_EQ(H.Form1.ScrollBar2.value(), Y0 + 7);
+  const QPoint Start(H.Form1.ScrollBar1.value(), H.Form1.ScrollBar2.value());
+  const auto MoveTo = [&](int X, int Y) {
+    QCursor::setPos(X, Y);
+    H.Idle();
+    return QPoint(H.Form1.ScrollBar1.value(), H.Form1.ScrollBar2.value());
+  };
+  EXPECT_EQ(MoveTo(310, 293), Start + QPoint(-10, 7));
   // An auto-repeated release of the held space key does not end the drag.
   SpaceRelease(H.Form1, true);
   EXPECT_TRUE(H.Form1.Dragging());
 
   H.Idle();  // the end
   ASSERT_TRUE(H.Form1.AdvancePending());
-  QCursor::setPos(330, 280);
-  H.Idle();
-  EXPECT_EQ(H.Form1.ScrollBar1.value(), X0 - 10);
-  EXPECT_EQ(H.Form1.ScrollBar2.value(), Y0 + 7);
+  EXPECT_EQ(MoveTo(330, 280), Start + QPoint(-10, 7));
   SpaceRelease(H.Form1, false);
   EXPECT_FALSE(H.Form1.Dragging());
 }
@@ -416,17 +414,25 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
     EXPECT_EQ(H.Form1.ScrollBar1.pageStep(), Case.PageW) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar2.pageStep(), Case.PageH) << Case.Name;
 
-    // At the start of both ranges the canvas begins m pixels in, after a grey margin.
+    // At the start of both ranges the canvas begins m pixels in, after a grey margin (the
+    // view surface's background below 100 %).
     H.Form1.ScrollBar1.setValue(0);
     H.Form1.ScrollBar2.setValue(0);
     const TDisplay& View = H.Form1.Paper().Display();
     EXPECT_EQ(View.OffsetX(), M) << Case.Name;
     EXPECT_EQ(View.OffsetY(), M) << Case.Name;
     EXPECT_EQ(View.ScrollX(), 0) << Case.Name;
-    if (Case.Zoom >= 0 && M < 500) {
-      EXPECT_EQ(Pixel(H.Form1, M - 1, M), Grey) << Case.Name;
-      EXPECT_EQ(Pixel(H.Form1, M, M - 1), Grey) << Case.Name;
+    const std::uint32_t Outside = Case.Zoom < 0 ? 0xFF000000u | ViewBackground : Grey;
+    if (M < 500) {
+      EXPECT_EQ(Pixel(H.Form1, M - 1, M), Outside) << Case.Name;
+      EXPECT_EQ(Pixel(H.Form1, M, M - 1), Outside) << Case.Name;
       EXPECT_EQ(Pixel(H.Form1, M, M), White) << Case.Name;
+    }
+    // Enlarged, the canvas ends exactly at its zoomed size.
+    if (Case.Zoom >= 0 && M + Case.ZoomedW < 600 && M + Case.ZoomedH < 500) {
+      EXPECT_EQ(Pixel(H.Form1, M + Case.ZoomedW - 1, M + Case.ZoomedH - 1), White) << Case.Name;
+      EXPECT_EQ(Pixel(H.Form1, M + Case.ZoomedW, M), Grey) << Case.Name;
+      EXPECT_EQ(Pixel(H.Form1, M, M + Case.ZoomedH), Grey) << Case.Name;
     }
     // At the end the canvas stops at the right edge of its range; past m the view scrolls.
     H.Form1.ScrollBar1.setValue(H.Form1.ScrollBar1.maximum());
