@@ -49,6 +49,8 @@ public:
   static int TileSpan(int Start, int Len);
   static int RectTileCount(int X, int Y, int W, int H);
   static TTilePiece RectPiece(int K, int X, int Y, int W, int H);
+  // The piece in tile column Col and tile row Row of the rectangle's pieces (both from 0).
+  static TTilePiece RectPieceAt(int Col, int Row, int X, int Y, int W, int H);
 
   bool TileInRange(int TX, int TY) const;
   const TChannel* GetTile(int TX, int TY) const;  // nullptr when absent or out of range
@@ -120,6 +122,15 @@ public:
   void MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const;
 
 private:
+  enum class TTileKind : bool { Colour, Channel };
+
+  // The write path: the tile at (TX, TY), created when absent; nullptr out of range.
+  TChannel* WritableTile(int TX, int TY, TTileKind Kind);
+  TTC* WritableColourTile(int TX, int TY);
+  TChannel* WritableChannelTile(int TX, int TY);
+  // An existing tile for changing in place (never creates one); nullptr when absent.
+  TChannel* ExistingTile(int TX, int TY);
+
   // Storage of the tile grid: private to Block.cpp (see there).
   struct TGrid;
   std::unique_ptr<TGrid> FGrid;

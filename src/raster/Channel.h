@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -67,8 +68,15 @@ protected:
   std::unique_ptr<int[]> FRowOffsets;
 
 private:
-  std::unique_ptr<std::uint8_t[]> FStorage;
+  struct TAlignedFree {
+    void operator()(std::uint8_t* P) const;
+  };
+  std::unique_ptr<std::uint8_t[], TAlignedFree> FStorage;  // 64-byte aligned
 };
 
 // Clips R against both bitmaps' sizes; False when nothing is left to transfer.
 bool ClipBlit(const TChannel& Src, const TChannel& Dst, TBlitRect& R);
+
+// Clips a fill rectangle to a Width x Height bitmap by the fill rule; False when nothing is
+// left to fill.
+bool ClipFill(int Width, int Height, int& X, int& Y, int& W, int& H);

@@ -1,0 +1,3 @@
+#include "Ants.h"
+
+void TAnts::Rebuild(const TBlockChannel& /*Mask*/) {}

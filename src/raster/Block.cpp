@@ -1,0 +1,305 @@
+#include "Block.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
+// The tile grid has a slot for every in-range tile. A block of up to GridSize x GridSize
+// in-range tiles (every canvas) keeps its slots as one array, allocated with its first tile;
+// a larger block (an undo snapshot of a big rectangle) keeps only the tiles that exist, keyed
+// by grid position, so its memory follows the painted area whatever its size.
+struct TBlock::TGrid {
+  using TSlot = std::unique_ptr<TChannel>;
+
+  explicit TGrid(bool ADense) : Dense(ADense) {}
+
+  static std::uint64_t Key(int TX, int TY) {
+    return (std::uint64_t{static_cast<std::uint32_t>(TY)} << 32) | static_cast<std::uint32_t>(TX);
+  }
+
+  // The position must be in range.
+  TChannel* Find(int TX, int TY) const {
+    if (Dense) return Slots ? Slots[TY * GridSize + TX].get() : nullptr;
+    const auto It = Sparse.find(Key(TX, TY));
+    return It == Sparse.end() ? nullptr : It->second.get();
+  }
+
+  // The position must be in range and its slot empty.
+  TChannel* Put(int TX, int TY, TSlot Tile) {
+    ++Count;
+    if (!Dense) return Sparse.emplace(Key(TX, TY), std::move(Tile)).first->second.get();
+    if (!Slots) Slots = std::make_unique<TSlot[]>(GridSize * GridSize);
+    TSlot& S = Slots[TY * GridSize + TX];
+    S = std::move(Tile);
+    return S.get();
+  }
+
+  // The position must be in range and hold a tile.
+  void Remove(int TX, int TY) {
+    --Count;
+    if (Dense)
+      Slots[TY * GridSize + TX].reset();
+    else
+      Sparse.erase(Key(TX, TY));
+  }
+
+  // Act(TX, TY, Slot) for every slot holding a tile; Act may empty the slot.
+  template <class F>
+  void ForEachTile(F&& Act) {
+    if (Dense) {
+      if (!Slots) return;
+      for (int TY = 0; TY < GridSize; ++TY)
+        for (int TX = 0; TX < GridSize; ++TX)
+          if (TSlot& S = Slots[TY * GridSize + TX]) Act(TX, TY, S);
+      return;
+    }
+    for (auto& [K, S] : Sparse)
+      Act(static_cast<int>(static_cast<std::uint32_t>(K)), static_cast<int>(K >> 32), S);
+  }
+
+  // Destroys every tile for which Pred(Tile) holds.
+  template <class F>
+  void ReleaseIf(F&& Pred) {
+    if (Dense) {
+      ForEachTile([&](int, int, TSlot& S) {
+        if (Pred(*S)) {
+          S.reset();
+          --Count;
+        }
+      });
+      return;
+    }
+    Count -= static_cast<int>(std::erase_if(Sparse, [&](const auto& E) { return Pred(*E.second); }));
+  }
+
+  const bool Dense;
+  std::unique_ptr<TSlot[]> Slots;
+  std::unordered_map<std::uint64_t, TSlot> Sparse;
+  int Count = 0;
+};
+
+namespace {
+
+bool FitsDenseGrid(int W, int H) { return W / TileSize < GridSize && H / TileSize < GridSize; }
+
+long long FloorTile(long long V) { return V >> 6; }  // arithmetic shift: floor(V / 64)
+
+int ClampToInt(long long V) { return static_cast<int>(std::clamp<long long>(V, INT_MIN, INT_MAX)); }
+
+// V limited to 0 .. Size - 1 (to 0 when Size < 1).
+int ClampToSize(int V, int Size) {
+  return static_cast<int>(std::max<long long>(std::min<long long>(V, Size - 1LL), 0));
+}
+
+struct TAxisPiece {
+  int Tile;
+  int Local;
+  int Len;
+  int Offset;
+};
+
+// The Index-th of Span pieces along one axis of the run Start .. Start + Len - 1.
+TAxisPiece AxisPiece(long long Index, int Start, int Len, long long Span) {
+  TAxisPiece P{ClampToInt(FloorTile(Start) + Index), 0, TileSize, 0};
+  const int First = TBlock::TileOffset(Start);
+  if (Index == 0) {
+    P.Local = First;
+    P.Len = TileSize - First;
+  }
+  if (Index == Span - 1) {
+    int E = static_cast<int>((static_cast<long long>(Start) + Len) & (TileSize - 1));
+    if (E == 0) E = TileSize;
+    P.Len -= TileSize - E;
+  }
+  if (Index > 0) P.Offset = ClampToInt((TileSize - First) + (Index - 1) * TileSize);
+  return P;
+}
+
+}  // namespace
+
+TBlock::TBlock() : FGrid(std::make_unique<TGrid>(true)) {}
+
+TBlock::~TBlock() = default;
+
+void TBlock::SetSize(int W, int H) {
+  FWidth = W;
+  FHeight = H;
+  FGrid = std::make_unique<TGrid>(FitsDenseGrid(W, H));
+}
+
+void TBlock::FreeTiles() { FGrid = std::make_unique<TGrid>(FGrid->Dense); }
+
+int TBlock::TileIndex(int V) { return V >> 6; }
+
+int TBlock::TileOffset(int V) { return V & (TileSize - 1); }
+
+int TBlock::TileSpan(int Start, int Len) {
+  return ClampToInt(FloorTile(static_cast<long long>(Start) + Len - 1) - FloorTile(Start) + 1);
+}
+
+int TBlock::RectTileCount(int X, int Y, int W, int H) {
+  return ClampToInt(static_cast<long long>(TileSpan(X, W)) * TileSpan(Y, H));
+}
+
+TTilePiece TBlock::RectPiece(int K, int X, int Y, int W, int H) {
+  const int NX = TileSpan(X, W);
+  return NX > 0 ? RectPieceAt(K % NX, K / NX, X, Y, W, H) : TTilePiece{};
+}
+
+TTilePiece TBlock::RectPieceAt(int Col, int Row, int X, int Y, int W, int H) {
+  const TAxisPiece C = AxisPiece(Col, X, W, TileSpan(X, W));
+  const TAxisPiece R = AxisPiece(Row, Y, H, TileSpan(Y, H));
+  return {C.Local, R.Local, C.Len, R.Len, C.Offset, R.Offset, C.Tile, R.Tile};
+}
+
+bool TBlock::TileInRange(int TX, int TY) const {
+  return TX >= 0 && TX <= FWidth / TileSize && TY >= 0 && TY <= FHeight / TileSize;
+}
+
+const TChannel* TBlock::GetTile(int TX, int TY) const {
+  return TileInRange(TX, TY) ? FGrid->Find(TX, TY) : nullptr;
+}
+
+const TTC* TBlock::GetColourTile(int TX, int TY) const {
+  return static_cast<const TTC*>(GetTile(TX, TY));
+}
+
+TChannel* TBlock::ExistingTile(int TX, int TY) {
+  return TileInRange(TX, TY) ? FGrid->Find(TX, TY) : nullptr;
+}
+
+bool TBlock::HasTileAt(int X, int Y) const {
+  return X >= 0 && Y >= 0 && GetTile(TileIndex(X), TileIndex(Y)) != nullptr;
+}
+
+TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind) {
+  if (!TileInRange(TX, TY)) return nullptr;
+  if (TChannel* T = FGrid->Find(TX, TY)) return T;
+  auto T = Kind == TTileKind::Colour ? std::unique_ptr<TChannel>(std::make_unique<TTC>())
+                                     : std::make_unique<TChannel>();
+  T->SetSize(TileSize, TileSize);
+  if (Kind == TTileKind::Colour)
+    static_cast<TTC&>(*T).Fill(FDefaultColour);
+  else
+    T->Fill(0);
+  return FGrid->Put(TX, TY, std::move(T));
+}
+
+TTC* TBlock::WritableColourTile(int TX, int TY) {
+  return static_cast<TTC*>(WritableTile(TX, TY, TTileKind::Colour));
+}
+
+TChannel* TBlock::WritableChannelTile(int TX, int TY) {
+  return WritableTile(TX, TY, TTileKind::Channel);
+}
+
+bool TBlock::EnsureTile(int TX, int TY) { return WritableColourTile(TX, TY) != nullptr; }
+
+bool TBlock::EnsureTileAt(int X, int Y) {
+  return X >= 0 && Y >= 0 && EnsureTile(TileIndex(X), TileIndex(Y));
+}
+
+bool TBlock::EnsureChannelTile(int TX, int TY) { return WritableChannelTile(TX, TY) != nullptr; }
+
+bool TBlock::EnsureChannelTileAt(int X, int Y) {
+  return X >= 0 && Y >= 0 && EnsureChannelTile(TileIndex(X), TileIndex(Y));
+}
+
+int TBlock::TileCount() const { return FGrid->Count; }
+
+void TBlock::TileBounds(int& X, int& Y, int& W, int& H) const {
+  int MinTX = INT_MAX, MinTY = INT_MAX, MaxTX = -1, MaxTY = -1;
+  FGrid->ForEachTile([&](int TX, int TY, TGrid::TSlot&) {
+    MinTX = std::min(MinTX, TX);
+    MinTY = std::min(MinTY, TY);
+    MaxTX = std::max(MaxTX, TX);
+    MaxTY = std::max(MaxTY, TY);
+  });
+  if (MaxTX < 0) {
+    X = 0;
+    Y = 0;
+    W = TileSize;
+    H = TileSize;
+    return;
+  }
+  X = TileSize * MinTX;
+  Y = TileSize * MinTY;
+  W = TileSize * (MaxTX - MinTX + 1);
+  H = TileSize * (MaxTY - MinTY + 1);
+}
+
+void TBlock::AllocateAll() {
+  for (int TY = 0; TY <= FHeight / TileSize; ++TY)
+    for (int TX = 0; TX <= FWidth / TileSize; ++TX) EnsureTile(TX, TY);
+}
+
+void TBlock::ReleaseUniformTiles() {
+  FGrid->ReleaseIf(
+      [&](const TChannel& T) { return static_cast<const TTC&>(T).IsUniform(FDefaultColour); });
+}
+
+// Examines the columns TileIndex(X) - 1 .. TileIndex(X) + W div 64 and the rows likewise:
+// one tile before the rectangle, and possibly one short of its last tile.
+void TBlock::ReleaseUniformTilesIn(int X, int Y, int W, int H) {
+  const int TX0 = std::max(TileIndex(X) - 1, 0);
+  const int TY0 = std::max(TileIndex(Y) - 1, 0);
+  const int TX1 = std::min(TileIndex(X) + W / TileSize, FWidth / TileSize);
+  const int TY1 = std::min(TileIndex(Y) + H / TileSize, FHeight / TileSize);
+  for (int TY = TY0; TY <= TY1; ++TY)
+    for (int TX = TX0; TX <= TX1; ++TX) {
+      const TTC* T = GetColourTile(TX, TY);
+      if (T && T->IsUniform(FDefaultColour)) FGrid->Remove(TX, TY);
+    }
+}
+
+void TBlock::CloneTo(TBlock& Dst) const {
+  Dst.FreeTiles();
+  Dst.FDefaultColour = FDefaultColour;
+  FGrid->ForEachTile([&](int TX, int TY, TGrid::TSlot& S) {
+    if (TTC* T = Dst.WritableColourTile(TX, TY)) static_cast<const TTC&>(*S).CopyTo(*T, 0, 0);
+  });
+}
+
+// Colour pixels.
+
+void TBlock::SetPixel(int X, int Y, std::uint32_t C) {
+  if (X < 0 || Y < 0) return;
+  if (TTC* T = WritableColourTile(TileIndex(X), TileIndex(Y)))
+    T->SetPixel(TileOffset(X), TileOffset(Y), C);
+}
+
+void TBlock::BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha) {
+  if (X < 0 || Y < 0) return;
+  if (TTC* T = WritableColourTile(TileIndex(X), TileIndex(Y)))
+    T->BlendPixel(TileOffset(X), TileOffset(Y), C, Alpha);
+}
+
+std::uint32_t TBlock::GetPixel(int X, int Y) const {
+  if (X < 0 || Y < 0) return FDefaultColour;
+  const TTC* T = GetColourTile(TileIndex(X), TileIndex(Y));
+  return T ? T->PixelRow(TileOffset(Y))[TileOffset(X)] : FDefaultColour;
+}
+
+void TBlock::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
+                         std::uint32_t& B, Accumulate Acc) const {
+  const std::uint32_t C = GetPixel(ClampToSize(X, FWidth), ClampToSize(Y, FHeight));
+  if (Acc == Accumulate::No) Top = R = G = B = 0;
+  Top += C >> 24;
+  R += (C >> 16) & 0xFF;
+  G += (C >> 8) & 0xFF;
+  B += C & 0xFF;
+}
+
+// 8-bit pixels.
+
+void TBlock::SetChannelPixel(int X, int Y, std::uint8_t V) {
+  if (X < 0 || Y < 0) return;
+  if (TChannel* T = WritableChannelTile(TileIndex(X), TileIndex(Y)))
+    T->SetPixel(TileOffset(X), TileOffset(Y), V);
+}
+
+std::uint8_t TBlock::GetChannelPixel(int X, int Y) const {
+  if (X < 0 || Y < 0) return 0;
+  const TChannel* T = GetTile(TileIndex(X), TileIndex(Y));
+  return T ? T->Row(TileOffset(Y))[TileOffset(X)] : 0;
+}

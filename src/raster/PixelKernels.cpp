@@ -1,0 +1,77 @@
+#include "PixelKernels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Channel.h"
+#include "PixelKernelsFast.h"
+
+namespace {
+
+// Applies Op(d, s) to bytes 0..2 of every pixel, byte by byte in memory order.
+template <class ByteOp>
+void ReferenceRow(std::uint32_t* D, const std::uint32_t* S, int N, ByteOp Op) {
+  auto* DB = reinterpret_cast<std::uint8_t*>(D);
+  const auto* SB = reinterpret_cast<const std::uint8_t*>(S);
+  for (int I = 0; I < 4 * N; I += 4) {
+    for (int K = 0; K < 3; ++K) DB[I + K] = Op(DB[I + K], SB[I + K]);
+  }
+}
+
+std::uint8_t Sat(int V) { return static_cast<std::uint8_t>(std::clamp(V, 0, 255)); }
+
+// d := Sat(d + s) at opacity 255, else Sat(d + MulTable[Alpha][s])
+void AddRowReference(std::uint32_t* D, const std::uint32_t* S, int N, std::uint8_t Alpha) {
+  ReferenceRow(D, S, N, [Alpha](std::uint8_t DV, std::uint8_t SV) {
+    return Sat(DV + (Alpha == 255 ? SV : MulTable[Alpha][SV]));
+  });
+}
+
+// d := Sat(d - s) at opacity 255, else Sat(d - MulTable[Alpha][s])
+void SubtractRowReference(std::uint32_t* D, const std::uint32_t* S, int N, std::uint8_t Alpha) {
+  ReferenceRow(D, S, N, [Alpha](std::uint8_t DV, std::uint8_t SV) {
+    return Sat(DV - (Alpha == 255 ? SV : MulTable[Alpha][SV]));
+  });
+}
+
+// d := MulTable[d][s] at opacity 255, else MulTable[d][FadeTable[Alpha][s]]
+void MultiplyRowReference(std::uint32_t* D, const std::uint32_t* S, int N, std::uint8_t Alpha) {
+  ReferenceRow(D, S, N, [Alpha](std::uint8_t DV, std::uint8_t SV) {
+    return MulTable[DV][Alpha == 255 ? SV : FadeTable[Alpha][SV]];
+  });
+}
+
+// m = 0 keeps the pixel; otherwise d := LerpByte(d, c, m) on bytes 0..2
+void PaintThroughMaskRowReference(std::uint32_t* D, const std::uint8_t* M, int N,
+                                  std::uint32_t C) {
+  auto* DB = reinterpret_cast<std::uint8_t*>(D);
+  for (int I = 0; I < N; ++I) {
+    if (M[I] == 0) continue;
+    for (int K = 0; K < 3; ++K) {
+      DB[4 * I + K] = LerpByte(DB[4 * I + K], static_cast<std::uint8_t>(C >> (8 * K)), M[I]);
+    }
+  }
+}
+
+constexpr TRowKernels ReferenceKernels{AddRowReference, SubtractRowReference,
+                                       MultiplyRowReference, PaintThroughMaskRowReference};
+constexpr TRowKernels FastKernels{AddRowFast, SubtractRowFast, MultiplyRowFast,
+                                  PaintThroughMaskRowFast};
+
+KernelPath PathFromEnvironment() {
+  const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
+  return V != nullptr && std::strcmp(V, "1") == 0 ? KernelPath::Reference : KernelPath::Fast;
+}
+
+KernelPath ActivePath = PathFromEnvironment();
+
+}  // namespace
+
+const TRowKernels& RowKernels(KernelPath P) {
+  return P == KernelPath::Reference ? ReferenceKernels : FastKernels;
+}
+
+KernelPath ActiveKernelPath() { return ActivePath; }
+
+void SetActiveKernelPath(KernelPath P) { ActivePath = P; }

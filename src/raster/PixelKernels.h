@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// Row kernels of the colour transfers: each changes bytes 0..2 of the N pixels at D and
+// keeps their byte 3. The reference kernels apply the rules byte by byte through the tables;
+// the fast kernels give the identical bytes with exact integer arithmetic on vectors and
+// need D apart from S and M.
+using TTransferRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* S, int N,
+                                    std::uint8_t Alpha);
+using TMaskRowKernel = void (*)(std::uint32_t* D, const std::uint8_t* M, int N,
+                                std::uint32_t C);
+
+struct TRowKernels {
+  TTransferRowKernel Add;           // Sat(d + s) at 255, else Sat(d + Mul(Alpha, s))
+  TTransferRowKernel Subtract;      // Sat(d - s) at 255, else Sat(d - Mul(Alpha, s))
+  TTransferRowKernel Multiply;      // Mul(d, s) at 255, else Mul(d, Fade(Alpha, s))
+  TMaskRowKernel PaintThroughMask;  // m = 0 keeps d, else Lerp(d, c, m)
+};
+
+enum class KernelPath { Reference, Fast };
+
+const TRowKernels& RowKernels(KernelPath P);
+
+// The path the bitmaps use: Fast, unless TESSERA_REFERENCE_KERNELS=1 is set when the
+// program starts. Tests that compare the two paths switch it.
+KernelPath ActiveKernelPath();
+void SetActiveKernelPath(KernelPath P);

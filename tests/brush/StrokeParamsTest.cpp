@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "brush/Stroke.h"
+
+namespace {
+
+struct ClampCase {
+  const char* Name;
+  float Value;
+  float Stored;
+};
+
+TEST(StrokeParams, SetRadiusClampsToTenthAndTwoHundred) {
+  const ClampCase Cases[] = {
+      {"below the minimum", 0.05f, 0.1f},
+      {"zero", 0.0f, 0.1f},
+      {"float just below 0.1", std::nextafter(0.1f, 0.0f), 0.1f},
+      {"minimum kept", 0.1f, 0.1f},
+      {"inside", 2.5f, 2.5f},
+      {"maximum kept", 200.0f, 200.0f},
+      {"above the maximum", 250.0f, 200.0f},
+  };
+  for (const ClampCase& C : Cases) {
+    TStroke S;
+    S.SetRadius(C.Value);
+    EXPECT_EQ(S.Radius(), C.Stored) << C.Name;
+  }
+}
+
+TEST(StrokeParams, SetPressureGammaLiftsNonPositiveAndCapsAtSix) {
+  const ClampCase Cases[] = {
+      {"zero", 0.0f, 0.01f},
+      {"negative", -1.0f, 0.01f},
+      {"small positive kept", 1.0f / 256.0f, 1.0f / 256.0f},
+      {"inside", 3.0f, 3.0f},
+      {"maximum kept", 6.0f, 6.0f},
+      {"above the maximum", 6.5f, 6.0f},
+  };
+  for (const ClampCase& C : Cases) {
+    TStroke S;
+    S.SetPressureGamma(C.Value);
+    EXPECT_EQ(S.PressureGamma(), C.Stored) << C.Name;
+  }
+}
+
+TEST(StrokeParams, EverythingIsZeroBeforeTheFirstBrushBlock) {
+  const TStroke S;
+  EXPECT_EQ(S.LayerIndex(), 0);
+  EXPECT_EQ(S.Colour(), 0u);
+  EXPECT_EQ(S.ToolKind(), TToolKind::Pen);
+  EXPECT_FALSE(S.PressureSize() || S.PressureOpacity() || S.SoftEdge());
+  EXPECT_EQ(S.Radius(), 0.0f);
+  EXPECT_EQ(S.PressureGamma(), 0.0f);
+  EXPECT_EQ(S.MinSizePercent() + S.MixPercent() + S.FollowPercent() + S.FadeLength(), 0.0f);
+  EXPECT_EQ(S.StepCount(), 0);
+  EXPECT_EQ(S.Travel(), 0.0f);
+  for (int I = 0; I < 8; ++I) {
+    EXPECT_EQ(S.SampleX()[I] + S.SampleY()[I] + S.SamplePressure()[I], 0.0f) << "sample " << I;
+  }
+  EXPECT_TRUE(S.SegmentRegion().Empty);
+  EXPECT_TRUE(S.StrokeRegion().Empty);
+}
+
+struct Rect {
+  int Left, Top, Right, Bottom;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+std::ostream& operator<<(std::ostream& Os, const Rect& R) {
+  return Os << "(" << R.Left << ", " << R.Top << ") - (" << R.Right << ", " << R.Bottom << ")";
+}
+
+Rect SegmentRect(const TStroke& S) {
+  Rect R{};
+  S.GetSegmentRect(R.Left, R.Top, R.Right, R.Bottom);
+  return R;
+}
+
+Rect StrokeRect(const TStroke& S) {
+  Rect R{};
+  S.GetStrokeRect(R.Left, R.Top, R.Right, R.Bottom);
+  return R;
+}
+
+TEST(RectRegion, IncludeGrowsToTheExtremesOfAllPoints) {
+  TRectRegion R;
+  R.Include(5, 7);
+  EXPECT_FALSE(R.Empty);
+  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{5, 7, 5, 7}));
+  R.Include(-2, 9);
+  R.Include(3, -4);
+  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{-2, -4, 5, 9}));
+}
+
+TEST(RectRegion, ResetKeepsCoordinatesAndTheNextPointReplacesThem) {
+  TRectRegion R;
+  R.Include(1, 2);
+  R.Include(30, 40);
+  R.Reset();
+  EXPECT_TRUE(R.Empty);
+  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{1, 2, 30, 40}));
+  R.Include(10, 11);
+  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{10, 11, 10, 11}));
+}
+
+TEST(StrokeRegions, RectanglesAreAlignedToEvenEdgesWithTruncatingDivision) {
+  struct Case {
+    const char* Name;
+    float X, Y, R;  // a dab; d = R + 2
+    Rect Included;  // the two corners it includes
+    Rect Aligned;
+  };
+  const Case Cases[] = {
+      // d = 5: 10.5 - 5 = 5.5 and 10.5 + 5 = 15.5 truncate to 5 and 15.
+      {"radius 3 at (10.5, 10.5)", 10.5f, 10.5f, 3.0f, {5, 5, 15, 15}, {2, 2, 16, 16}},
+      // A single point (5, 7): d = 0 is what radius -2 gives.
+      {"single point (5, 7)", 5.0f, 7.0f, -2.0f, {5, 7, 5, 7}, {2, 4, 6, 8}},
+      {"single point (-3, -3)", -3.0f, -3.0f, -2.0f, {-3, -3, -3, -3}, {-4, -4, 0, 0}},
+      // -0.5 truncates toward zero to 0, not down to -1.
+      {"corner just below zero", 1.5f, 1.5f, 0.0f, {0, 0, 3, 3}, {-2, -2, 4, 4}},
+      {"negative corners", -7.25f, -20.0f, 1.0f, {-10, -23, -4, -17}, {-12, -24, -2, -14}},
+  };
+  for (const Case& C : Cases) {
+    TStroke S;
+    S.IncludeDab(C.X, C.Y, C.R);
+    const TRectRegion& G = S.SegmentRegion();
+    EXPECT_EQ((Rect{G.Left, G.Top, G.Right, G.Bottom}), C.Included) << C.Name;
+    EXPECT_EQ(SegmentRect(S), C.Aligned) << C.Name;
+    EXPECT_TRUE(S.StrokeRegion().Empty) << C.Name << ": a dab must not touch the stroke region";
+
+    S.IncludeStrokeArea(C.X, C.Y, C.R);
+    EXPECT_EQ(StrokeRect(S), C.Aligned) << C.Name;
+  }
+}
+
+TEST(StrokeRegions, UntouchedRegionsReadAsTheRectangleAroundTheOrigin) {
+  const TStroke S;
+  EXPECT_EQ(SegmentRect(S), (Rect{-2, -2, 2, 2}));
+  EXPECT_EQ(StrokeRect(S), (Rect{-2, -2, 2, 2}));
+}
+
+TEST(StrokeRegions, SegmentAndStrokeRegionsAreSeparate) {
+  TStroke S;
+  S.IncludeStrokeArea(100.0f, 100.0f, 8.0f);
+  S.IncludeStrokeArea(200.0f, 150.0f, 8.0f);
+  S.IncludeDab(120.0f, 110.0f, 1.0f);
+  EXPECT_EQ(StrokeRect(S), (Rect{88, 88, 212, 162}));
+  EXPECT_EQ(SegmentRect(S), (Rect{114, 104, 124, 114}));
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "eventfile/EventPacket.h"
+#include "eventfile/EventWriter.h"
+#include "support/TempFile.h"
+
+namespace {
+
+using Build = std::function<void(EventWriter&)>;
+
+struct Verdict {
+  bool Valid = false;
+  bool Locked = false;
+  TScanFault Fault = TScanFault::None;
+  int Offset = 0;
+  friend bool operator==(const Verdict&, const Verdict&) = default;
+};
+
+const char* FaultName(TScanFault F) {
+  switch (F) {
+    case TScanFault::None: return "none";
+    case TScanFault::Unreadable: return "unreadable";
+    case TScanFault::MissingEnd: return "missing end";
+    case TScanFault::UnknownCode: return "unknown code";
+    case TScanFault::CutShort: return "cut short";
+    case TScanFault::FirstNotCanvas: return "first not canvas";
+    case TScanFault::CanvasTooLarge: return "canvas too large";
+    case TScanFault::IncompleteMarkers: return "incomplete markers";
+  }
+  return "?";
+}
+
+std::ostream& operator<<(std::ostream& Os, const Verdict& V) {
+  return Os << (V.Valid ? "valid" : "broken") << (V.Locked ? ", locked" : "") << ", fault "
+            << FaultName(V.Fault) << " at " << V.Offset;
+}
+
+void LoadSource(TMyMemory& Source, const std::vector<std::uint8_t>& Bytes) {
+  Source.Write(Bytes.data(), static_cast<int>(Bytes.size()));
+  Source.Rewind();
+}
+
+Verdict ScanBytes(const std::vector<std::uint8_t>& Bytes, TScanReport* Report = nullptr) {
+  TMyMemory Source(16);
+  LoadSource(Source, Bytes);
+  TEventPacket Packet;
+  TScanReport Local;
+  TScanReport& R = Report ? *Report : Local;
+  bool Locked = true;
+  const bool Valid = Packet.Scan(Source, Locked, &R);
+  bool PlainLocked = true;
+  Source.Rewind();
+  TEventPacket Plain;
+  // The report must not change the verdict.
+  EXPECT_EQ(Plain.Scan(Source, PlainLocked), Valid);
+  EXPECT_EQ(PlainLocked, Locked);
+  return {Valid, Locked, R.Fault, R.Offset};
+}
+
+Verdict ScanWritten(const Build& Write) {
+  EventWriter W;
+  Write(W);
+  return ScanBytes(W.Bytes());
+}
+
+constexpr Verdict Good{true, false, TScanFault::None, 0};
+constexpr Verdict GoodLocked{true, true, TScanFault::None, 0};
+constexpr Verdict Broken(TScanFault Fault, int Offset) { return {false, false, Fault, Offset}; }
+
+const BrushBlock Brush{};
+
+TEST(EventScan, StreamStructure) {
+  struct Case {
+    const char* Name;
+    Build Write;
+    Verdict Expected;
+  };
+  const std::vector<Sample> ThreeSamples(3);
+  const std::vector<TPoint> Points40000(40000, TPoint{1, 2});
+  const Case Cases[] = {
+      {"empty", [](EventWriter&) {}, Broken(TScanFault::MissingEnd, 0)},
+      {"set-up without end", [](EventWriter& W) { W.CanvasSetUp(8, 8); },
+       Broken(TScanFault::MissingEnd, 6)},
+      {"set-up and end", [](EventWriter& W) { W.CanvasSetUp(8, 8).End(); }, Good},
+      {"alternative set-up first", [](EventWriter& W) { W.AlternativeSetUp(8, 8).End(); }, Good},
+      {"alternative set-up, then set-up",
+       [](EventWriter& W) { W.AlternativeSetUp(8, 8).CanvasSetUp(9, 9).End(); }, Good},
+      {"one stray byte after the last record", [](EventWriter& W) { W.CanvasSetUp(8, 8).Byte(0xFF); },
+       Broken(TScanFault::CutShort, 6)},
+      {"garbage after the end",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).End().Code(999).Byte(1); }, Good},
+      {"canvas scale first", [](EventWriter& W) { W.CanvasScale(8, 8).End(); },
+       Broken(TScanFault::FirstNotCanvas, 0)},
+      {"canvas resize first", [](EventWriter& W) { W.CanvasResize(8, 8, 0).End(); },
+       Broken(TScanFault::FirstNotCanvas, 0)},
+      {"layer record first", [](EventWriter& W) { W.AddLayer(0).CanvasSetUp(8, 8).End(); },
+       Broken(TScanFault::FirstNotCanvas, 0)},
+      {"end record first", [](EventWriter& W) { W.End(); }, Broken(TScanFault::FirstNotCanvas, 0)},
+      {"markers, then end", [](EventWriter& W) { W.LockMarkers().End(); },
+       Broken(TScanFault::FirstNotCanvas, 32)},
+      {"cut-short layer record first", [](EventWriter& W) { W.Code(EventCode::AddLayer); },
+       Broken(TScanFault::CutShort, 0)},
+      {"unknown code", [](EventWriter& W) { W.CanvasSetUp(8, 8).Code(5).End(); },
+       Broken(TScanFault::UnknownCode, 6)},
+      {"stroke without further samples",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).StrokeRecord(0, Brush, std::vector<Sample>(1)).End(); },
+       Good},
+      {"stroke announcing more samples than follow",
+       [&](EventWriter& W) {
+         W.CanvasSetUp(8, 8).StrokeHeader(1, Brush, {}, 3).Samples(ThreeSamples).Truncate(1);
+       },
+       Broken(TScanFault::CutShort, 6)},
+      {"stroke cut inside its count",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).StrokeHeader(4, Brush, {}, 0).Truncate(1); },
+       Broken(TScanFault::CutShort, 6)},
+      {"erase polygon cut inside its count",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).ErasePolygon(0, {}).Truncate(1); },
+       Broken(TScanFault::CutShort, 6)},
+      {"fill polygon cut inside its points",
+       [&](EventWriter& W) {
+         W.CanvasSetUp(8, 8).FillPolygon(0, 0, std::span(Points40000).first(2)).Truncate(1);
+       },
+       Broken(TScanFault::CutShort, 6)},
+      {"polygon of 40000 points (unsigned count)",
+       [&](EventWriter& W) { W.CanvasSetUp(8, 8).FillPolygon(0, 0, Points40000).End(); }, Good},
+      {"canvas resize without its anchor",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(9, 9, 0).Truncate(1); },
+       Broken(TScanFault::CutShort, 6)},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+}
+
+TEST(EventScan, StrokeWithoutFurtherSamplesIs27Bytes) {
+  EventWriter W;
+  W.StrokeRecord(0, Brush, std::vector<Sample>(1));
+  EXPECT_EQ(W.Size(), 27u);
+}
+
+TEST(EventScan, LockMarkersMustBeAllPresentOrAllAbsent) {
+  struct Case {
+    const char* Name;
+    Build Write;
+    Verdict Expected;
+  };
+  const auto AllButLast = [](EventWriter& W) {
+    for (int N = 0; N < 15; ++N) W.LockMarker(N);
+  };
+  const Case Cases[] = {
+      {"all sixteen before the set-up",
+       [](EventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).End(); }, GoodLocked},
+      {"all sixteen scattered, repeated, backwards",
+       [](EventWriter& W) {
+         W.LockMarker(15).CanvasSetUp(8, 8);
+         for (int N = 15; N >= 0; --N) W.LockMarker(N).AddLayer(0).LockMarker(3);
+         W.End();
+       },
+       GoodLocked},
+      {"0..14 without 15",
+       [&](EventWriter& W) {
+         AllButLast(W);
+         W.CanvasSetUp(8, 8).End();
+       },
+       Broken(TScanFault::IncompleteMarkers, 0)},
+      {"a single marker", [](EventWriter& W) { W.CanvasSetUp(8, 8).LockMarker(7).End(); },
+       Broken(TScanFault::IncompleteMarkers, 0)},
+      {"a code just past the markers",
+       [](EventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).Code(784).End(); },
+       Broken(TScanFault::UnknownCode, 38)},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+}
+
+TEST(EventScan, CanvasEdgesAbove6399AreRefusedInEverySizeRecord) {
+  struct Case {
+    const char* Name;
+    Build Write;
+    Verdict Expected;
+  };
+  const Case Cases[] = {
+      {"set-up 6399 x 6399", [](EventWriter& W) { W.CanvasSetUp(6399, 6399).End(); }, Good},
+      {"set-up width 6400", [](EventWriter& W) { W.CanvasSetUp(6400, 1).End(); },
+       Broken(TScanFault::CanvasTooLarge, 0)},
+      {"set-up height 65535", [](EventWriter& W) { W.CanvasSetUp(1, 65535).End(); },
+       Broken(TScanFault::CanvasTooLarge, 0)},
+      {"alternative set-up width 6400", [](EventWriter& W) { W.AlternativeSetUp(6400, 8).End(); },
+       Broken(TScanFault::CanvasTooLarge, 0)},
+      {"later set-up height 6400",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasSetUp(8, 6400).End(); },
+       Broken(TScanFault::CanvasTooLarge, 6)},
+      {"resize to 6399", [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(6399, 6399, 4).End(); },
+       Good},
+      {"resize height 6400",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(10, 6400, 4).End(); },
+       Broken(TScanFault::CanvasTooLarge, 6)},
+      {"scale width 6400", [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasScale(6400, 10).End(); },
+       Broken(TScanFault::CanvasTooLarge, 6)},
+      {"alternative set-up later, height 7000",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).AlternativeSetUp(8, 7000).End(); },
+       Broken(TScanFault::CanvasTooLarge, 6)},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+}
+
+// Every valid code with the payload length the format gives it: whole it passes, one byte
+// short it is cut short.
+TEST(EventScan, EveryCodeHasItsPayloadLength) {
+  struct Case {
+    const char* Name;
+    Build Write;
+    std::size_t Payload;
+  };
+  const std::vector<Sample> Samples3(3);
+  const std::vector<TPoint> Points2(2);
+  std::vector<Case> Cases = {
+      {"add layer", [](EventWriter& W) { W.AddLayer(0); }, 1},
+      {"delete layer", [](EventWriter& W) { W.DeleteLayer(0); }, 1},
+      {"merge visible", [](EventWriter& W) { W.MergeVisible(); }, 0},
+      {"duplicate layer", [](EventWriter& W) { W.DuplicateLayer(0); }, 1},
+      {"move layer", [](EventWriter& W) { W.MoveLayer(0, 1); }, 2},
+      {"merge down", [](EventWriter& W) { W.MergeDown(1); }, 1},
+      {"undo layer", [](EventWriter& W) { W.UndoLayer(0); }, 1},
+      {"select layer", [](EventWriter& W) { W.SelectLayer(0); }, 1},
+      {"layer visibility", [](EventWriter& W) { W.LayerVisibility(0, 1); }, 2},
+      {"layer opacity", [](EventWriter& W) { W.LayerOpacity(0, 1); }, 2},
+      {"layer mode", [](EventWriter& W) { W.LayerMode(0, 1); }, 2},
+      {"solo layer", [](EventWriter& W) { W.SoloLayer(0); }, 1},
+      {"fill layer", [](EventWriter& W) { W.FillLayer(0, 1); }, 4},
+      {"offset layer", [](EventWriter& W) { W.OffsetLayer(0, 1, 2); }, 5},
+      {"erase rectangle", [](EventWriter& W) { W.EraseRect(0, 1, 2, 3, 4); }, 9},
+      {"fill rectangle", [](EventWriter& W) { W.FillRect(0, 1, 2, 3, 4, 5); }, 12},
+      {"erase polygon, no points", [](EventWriter& W) { W.ErasePolygon(0, {}); }, 3},
+      {"erase polygon, 2 points", [&](EventWriter& W) { W.ErasePolygon(0, Points2); }, 11},
+      {"fill polygon, no points", [](EventWriter& W) { W.FillPolygon(0, 0, {}); }, 6},
+      {"fill polygon, 2 points", [&](EventWriter& W) { W.FillPolygon(0, 0, Points2); }, 14},
+      {"straight stroke", [](EventWriter& W) { W.StraightStroke(Brush, 0, 1, 2, 3, 4); }, 27},
+      {"canvas set-up", [](EventWriter& W) { W.CanvasSetUp(1, 2); }, 4},
+      {"paper colour", [](EventWriter& W) { W.PaperColour(0x123456); }, 3},
+      {"canvas resize", [](EventWriter& W) { W.CanvasResize(1, 2, 3); }, 5},
+      {"canvas scale", [](EventWriter& W) { W.CanvasScale(1, 2); }, 4},
+      {"rotate clockwise", [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); }, 0},
+      {"rotate anticlockwise",
+       [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }, 0},
+      {"clear all undo", [](EventWriter& W) { W.ClearAllUndo(); }, 0},
+      {"clear layer undo", [](EventWriter& W) { W.ClearLayerUndo(0); }, 1},
+      {"alternative set-up", [](EventWriter& W) { W.AlternativeSetUp(1, 2); }, 4},
+  };
+  for (std::uint8_t Tool = 0; Tool <= 4; ++Tool) {
+    Cases.push_back({"stroke, one sample",
+                     [=](EventWriter& W) { W.StrokeRecord(Tool, Brush, std::vector<Sample>(1)); }, 25});
+    Cases.push_back({"stroke, three further samples",
+                     [=](EventWriter& W) { W.StrokeHeader(Tool, Brush, {}, 3).Samples(Samples3); },
+                     43});
+  }
+  for (LayerEdit E : {LayerEdit::FlipVertical, LayerEdit::FlipHorizontal, LayerEdit::Rotate180,
+                      LayerEdit::Invert, LayerEdit::Clear}) {
+    Cases.push_back({"layer edit", [=](EventWriter& W) { W.EditLayer(E, 0); }, 1});
+  }
+  for (VisibleLayersEdit E : {VisibleLayersEdit::FlipVertical, VisibleLayersEdit::FlipHorizontal,
+                              VisibleLayersEdit::Rotate180, VisibleLayersEdit::Invert}) {
+    Cases.push_back({"visible layers edit", [=](EventWriter& W) { W.EditVisibleLayers(E); }, 0});
+  }
+  for (const Case& C : Cases) {
+    EventWriter W;
+    W.CanvasSetUp(8, 8);
+    C.Write(W);
+    const int Code = W.Bytes()[6] | (W.Bytes()[7] << 8);
+    ASSERT_EQ(W.Size(), 6 + 2 + C.Payload) << C.Name << " (code " << Code << ")";
+    EventWriter Cut = W;
+    Cut.Truncate(1);
+    EXPECT_EQ(ScanBytes(Cut.Bytes()), Broken(TScanFault::CutShort, 6))
+        << C.Name << " (code " << Code << ") one byte short";
+    W.End();
+    EXPECT_EQ(ScanBytes(W.Bytes()), Good) << C.Name << " (code " << Code << ")";
+  }
+}
+
+// Exactly these codes are outside the record table.
+bool IsInvalidCode(int Code) {
+  const int Ranges[][2] = {{5, 255},   {262, 271}, {278, 287}, {298, 303}, {306, 511},
+                           {521, 527}, {532, 767}, {784, 65534}};
+  for (const auto& R : Ranges) {
+    if (Code >= R[0] && Code <= R[1]) return true;
+  }
+  return false;
+}
+
+TEST(EventScan, UnknownCodesAreExactlyThoseOutsideTheTable) {
+  EventWriter Head;
+  Head.CanvasSetUp(8, 8);
+  for (int Code = 0; Code <= 65535; ++Code) {
+    EventWriter W = Head;
+    W.Code(static_cast<std::uint16_t>(Code));
+    TScanReport Report;
+    const Verdict V = ScanBytes(W.Bytes(), &Report);
+    const bool Unknown = V.Fault == TScanFault::UnknownCode;
+    ASSERT_EQ(Unknown, IsInvalidCode(Code)) << "code " << Code << ": " << V;
+    if (Unknown) {
+      ASSERT_EQ(V.Offset, 6) << "code " << Code;
+      ASSERT_EQ(Report.Code, Code);
+    }
+  }
+}
+
+TEST(EventScan, AValidStreamIsAdoptedWholeWithItsCursorAtZero) {
+  EventWriter W;
+  W.CanvasSetUp(8, 8).AddLayer(0).End().Code(4242).Byte(7);
+  TMyMemory Source(4);
+  LoadSource(Source, W.Bytes());
+  TEventPacket Packet;
+  bool Locked = true;
+  ASSERT_TRUE(Packet.Scan(Source, Locked));
+  EXPECT_FALSE(Locked);
+  const TMyMemory& B = Packet.Buffer();
+  EXPECT_EQ(std::vector<std::uint8_t>(B.Memory(), B.Memory() + B.Size()), W.Bytes());
+  EXPECT_EQ(B.Position(), 0);
+  EXPECT_EQ(Packet.Progress(), 0.0f);
+}
+
+TEST(EventScan, ABrokenStreamIsNotAdopted) {
+  EventWriter W;
+  W.CanvasSetUp(8, 8).AddLayer(0).Code(5).End();
+  TMyMemory Source(4);
+  LoadSource(Source, W.Bytes());
+  TEventPacket Packet;
+  bool Locked = true;
+  EXPECT_FALSE(Packet.Scan(Source, Locked));
+  EXPECT_FALSE(Locked);
+  EXPECT_EQ(Packet.Buffer().Size(), 0);
+}
+
+TEST(EventScan, TheReportCountsRecordsByKindAndStrokeSamples) {
+  EventWriter W;
+  W.LockMarkers().CanvasSetUp(800, 600).AddLayer(0).AddLayer(1);
+  W.StrokeRecord(0, Brush, std::vector<Sample>(4)).StrokeRecord(3, Brush, std::vector<Sample>(1));
+  W.EditLayer(LayerEdit::Invert, 0).EditLayer(LayerEdit::Clear, 1).FillRect(0, 0, 0, 1, 1, 0);
+  W.CanvasSetUp(100, 50).End();
+  TScanReport Report;
+  EXPECT_EQ(ScanBytes(W.Bytes(), &Report), GoodLocked);
+  std::array<std::uint32_t, RecordKindCount> Expected{};
+  const auto Count = [&](TRecordKind K) -> std::uint32_t& { return Expected[static_cast<int>(K)]; };
+  Count(TRecordKind::LockMarker) = 16;
+  Count(TRecordKind::CanvasSetUp) = 2;
+  Count(TRecordKind::AddLayer) = 2;
+  Count(TRecordKind::FreehandStroke) = 2;
+  Count(TRecordKind::LayerEdit) = 2;
+  Count(TRecordKind::FillRect) = 1;
+  Count(TRecordKind::End) = 1;
+  for (int K = 0; K < RecordKindCount; ++K) EXPECT_EQ(Report.Records[K], Expected[K]) << "kind " << K;
+  EXPECT_EQ(Report.Samples, 5u);
+  EXPECT_EQ(Report.Width, 800);
+  EXPECT_EQ(Report.Height, 600);
+  EXPECT_EQ(Report.Markers, 0xFFFF);
+}
+
+TEST(EventPacketLoad, LoadFromFileScansTheWholeFile) {
+  EventWriter Valid;
+  Valid.CanvasSetUp(8, 8).FillLayer(0, 0x102030).End();
+  EventWriter Locked;
+  Locked.LockMarkers().CanvasSetUp(8, 8).End();
+  EventWriter Unfinished;
+  Unfinished.CanvasSetUp(8, 8).FillLayer(0, 0x102030);
+  const TempFile ValidFile(Valid.Bytes());
+  const TempFile LockedFile(Locked.Bytes());
+  const TempFile BrokenFile(Unfinished.Bytes());
+  const TempPath Missing;
+  const TempPath Huge;
+  std::ofstream(Huge.Path()).close();
+  std::filesystem::resize_file(Huge.Path(), std::uint64_t{1} << 31);
+  struct Case {
+    const char* Name;
+    std::string Path;
+    Verdict Expected;
+    std::vector<std::uint8_t> Content;
+  };
+  const Case Cases[] = {
+      {"valid", ValidFile.Path(), Good, Valid.Bytes()},
+      {"locked", LockedFile.Path(), GoodLocked, Locked.Bytes()},
+      {"broken", BrokenFile.Path(), Broken(TScanFault::MissingEnd, 12), {}},
+      {"missing", Missing.Path(), Broken(TScanFault::Unreadable, 0), {}},
+      {"over 2 GiB", Huge.Path(), Broken(TScanFault::Unreadable, 0), {}},
+  };
+  for (const Case& C : Cases) {
+    TEventPacket Packet;
+    bool IsLocked = true;
+    TScanReport Report;
+    const bool Ok = Packet.LoadFromFile(C.Path, IsLocked, &Report);
+    EXPECT_EQ((Verdict{Ok, IsLocked, Report.Fault, Report.Offset}), C.Expected) << C.Name;
+    bool PlainLocked = true;
+    TEventPacket Plain;
+    EXPECT_EQ(Plain.LoadFromFile(C.Path, PlainLocked), Ok) << C.Name;
+    const TMyMemory& B = Packet.Buffer();
+    EXPECT_EQ(std::vector<std::uint8_t>(B.Memory(), B.Memory() + B.Size()), C.Content) << C.Name;
+    EXPECT_EQ(B.Position(), 0) << C.Name;
+  }
+}
+
+TEST(EventPacketLoad, AFreshPacketHasScaleOneAndNoStroke) {
+  const TEventPacket Packet;
+  EXPECT_EQ(Packet.Scale(), 1.0f);
+  EXPECT_FALSE(Packet.InStroke());
+  EXPECT_EQ(Packet.Buffer().Capacity(), 256000);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "BitmapTestSupport.h"
+#include "raster/Channel.h"
+#include "raster/PixelKernels.h"
+#include "raster/TrueCnvs.h"
+
+// The fast kernels against the rules, over every byte input, and against the reference
+// kernels on whole bitmaps.
+
+namespace {
+
+std::uint8_t Sat(int V) { return static_cast<std::uint8_t>(std::clamp(V, 0, 255)); }
+
+struct TTransferRule {
+  const char* Name;
+  TTransferRowKernel TRowKernels::*Kernel;
+  std::uint8_t (*Byte)(std::uint8_t D, std::uint8_t S, int Alpha);
+};
+
+const TTransferRule TransferRules[] = {
+    {"add", &TRowKernels::Add,
+     [](std::uint8_t D, std::uint8_t S, int A) {
+       return Sat(D + (A == 255 ? S : MulTable[A][S]));
+     }},
+    {"subtract", &TRowKernels::Subtract,
+     [](std::uint8_t D, std::uint8_t S, int A) {
+       return Sat(D - (A == 255 ? S : MulTable[A][S]));
+     }},
+    {"multiply", &TRowKernels::Multiply,
+     [](std::uint8_t D, std::uint8_t S, int A) {
+       return MulTable[D][A == 255 ? S : FadeTable[A][S]];
+     }},
+};
+
+// Every (d, s) byte pair, three pairs per pixel: byte k of pixel i holds pair 3i + k
+// (d in the high, s in the low half). Top bytes vary and must survive.
+struct TPairRows {
+  std::vector<std::uint32_t> D, S;
+  TPairRows() {
+    constexpr int Pixels = (65536 + 2) / 3;
+    for (int I = 0; I < Pixels; ++I) {
+      std::uint32_t DV = static_cast<std::uint32_t>(I & 0xFF) << 24;
+      std::uint32_t SV = static_cast<std::uint32_t>(~I & 0xFF) << 24;
+      for (int K = 0; K < 3; ++K) {
+        const int Pair = (3 * I + K) & 0xFFFF;
+        DV |= static_cast<std::uint32_t>(Pair >> 8) << (8 * K);
+        SV |= static_cast<std::uint32_t>(Pair & 0xFF) << (8 * K);
+      }
+      D.push_back(DV);
+      S.push_back(SV);
+    }
+  }
+};
+
+std::uint8_t ByteOf(std::uint32_t V, int K) { return static_cast<std::uint8_t>(V >> (8 * K)); }
+
+// Each kernel's bytes equal the rule for the whole row; the first difference otherwise.
+::testing::AssertionResult RowFollowsRule(const TTransferRule& Rule, KernelPath P,
+                                          const TPairRows& In, int Alpha) {
+  std::vector<std::uint32_t> D = In.D;
+  (RowKernels(P).*Rule.Kernel)(D.data(), In.S.data(), static_cast<int>(D.size()),
+                               static_cast<std::uint8_t>(Alpha));
+  for (std::size_t I = 0; I < D.size(); ++I) {
+    for (int K = 0; K < 4; ++K) {
+      const std::uint8_t Old = ByteOf(In.D[I], K);
+      const std::uint8_t Want = K == 3 ? Old : Rule.Byte(Old, ByteOf(In.S[I], K), Alpha);
+      if (ByteOf(D[I], K) != Want) {
+        return ::testing::AssertionFailure()
+               << Rule.Name << " at opacity " << Alpha << ": byte " << K << " of d "
+               << +Old << ", s " << +ByteOf(In.S[I], K) << " gave " << +ByteOf(D[I], K)
+               << ", wanted " << +Want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
+  const TPairRows In;
+  for (const TTransferRule& Rule : TransferRules) {
+    for (int Alpha = 0; Alpha < 256; ++Alpha) {
+      ASSERT_TRUE(RowFollowsRule(Rule, KernelPath::Fast, In, Alpha));
+      ASSERT_TRUE(RowFollowsRule(Rule, KernelPath::Reference, In, Alpha));
+    }
+  }
+}
+
+// Every (old, target, mask) triple: for each target, one pixel per (mask, old) pair. The
+// three colour bytes map old and target through different permutations, so a channel
+// mix-up shows.
+::testing::AssertionResult PaintFollowsRule(KernelPath P, int Target) {
+  auto Spread = [](int V) {
+    return static_cast<std::uint32_t>(V | (V ^ 0x5A) << 8 | (255 - V) << 16);
+  };
+  const std::uint32_t C = Spread(Target) | 0xAB000000u;
+  std::vector<std::uint32_t> Old(65536), D(65536);
+  std::vector<std::uint8_t> M(65536);
+  for (int I = 0; I < 65536; ++I) {
+    M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(I >> 8);
+    Old[static_cast<std::size_t>(I)] = Spread(I & 0xFF) | static_cast<std::uint32_t>(I) << 24;
+  }
+  D = Old;
+  RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
+  for (std::size_t I = 0; I < D.size(); ++I) {
+    for (int K = 0; K < 4; ++K) {
+      const std::uint8_t O = ByteOf(Old[I], K);
+      const std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
+      if (ByteOf(D[I], K) != Want) {
+        return ::testing::AssertionFailure()
+               << "byte " << K << " of old " << +O << " toward " << +ByteOf(C, K) << " at mask "
+               << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(KernelExactness, PaintThroughMaskAtEveryOldTargetAndMask) {
+  for (int Target = 0; Target < 256; ++Target) {
+    ASSERT_TRUE(PaintFollowsRule(KernelPath::Fast, Target));
+    ASSERT_TRUE(PaintFollowsRule(KernelPath::Reference, Target));
+  }
+}
+
+// Sets the active kernel path for one scope.
+class TKernelPathScope {
+public:
+  explicit TKernelPathScope(KernelPath P) : FOld(ActiveKernelPath()) { SetActiveKernelPath(P); }
+  ~TKernelPathScope() { SetActiveKernelPath(FOld); }
+  TKernelPathScope(const TKernelPathScope&) = delete;
+  TKernelPathScope& operator=(const TKernelPathScope&) = delete;
+
+private:
+  KernelPath FOld;
+};
+
+enum class Operation { Add, Subtract, Multiply, Paint };
+
+struct TRandomCase {
+  Operation Op;
+  int SX, SY, W, H, DX, DY;
+  std::uint8_t Alpha;
+  std::uint32_t C;
+};
+
+void RunCase(const TRandomCase& K, const TTC& Src, const TChannel& Mask, TTC& Dst) {
+  switch (K.Op) {
+    case Operation::Add: Src.AddRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha); break;
+    case Operation::Subtract:
+      Src.SubtractRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha);
+      break;
+    case Operation::Multiply:
+      Src.MultiplyRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha);
+      break;
+    case Operation::Paint: Dst.PaintColourThroughMask(Mask, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.C);
+  }
+}
+
+TEST(KernelExactness, FastEqualsReferenceOnRandomBitmapsAndRectangles) {
+  std::mt19937 Rng(20240611);
+  auto Between = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
+  for (int Round = 0; Round < 400; ++Round) {
+    TTC Src, Dst, Want, Got;
+    Src.SetSize(Between(1, 70), Between(1, 70));
+    Dst.SetSize(Between(1, 70), Between(1, 70));
+    FillRandom(Src, Rng);
+    FillRandom(Dst, Rng);
+    TChannel Mask;
+    Mask.SetSize(Between(1, 70), Between(1, 70));
+    for (int Y = 0; Y < Mask.Height(); ++Y) {
+      for (int X = 0; X < Mask.Width(); ++X) {
+        // Plenty of the two ends: 0 keeps the pixel, 255 still goes through the blend.
+        const int V = Between(-40, 295);
+        Mask.Row(Y)[X] = static_cast<std::uint8_t>(std::clamp(V, 0, 255));
+      }
+    }
+    const int AlphaPick = Between(-20, 275);
+    const TRandomCase K{static_cast<Operation>(Between(0, 3)),
+                        Between(-20, 80),
+                        Between(-20, 80),
+                        Between(0, 90),
+                        Between(0, 90),
+                        Between(-20, 80),
+                        Between(-20, 80),
+                        static_cast<std::uint8_t>(std::clamp(AlphaPick, 0, 255)),
+                        static_cast<std::uint32_t>(Rng())};
+    Want.SetSize(Dst.Width(), Dst.Height());
+    Got.SetSize(Dst.Width(), Dst.Height());
+    Dst.CopyTo(Want, 0, 0);
+    Dst.CopyTo(Got, 0, 0);
+    {
+      const TKernelPathScope Scope(KernelPath::Reference);
+      RunCase(K, Src, Mask, Want);
+    }
+    {
+      const TKernelPathScope Scope(KernelPath::Fast);
+      RunCase(K, Src, Mask, Got);
+    }
+    ASSERT_TRUE(SamePixels(Want, Got))
+        << "round " << Round << ", operation " << static_cast<int>(K.Op) << ", rectangle ("
+        << K.SX << ", " << K.SY << ", " << K.W << ", " << K.H << ") to (" << K.DX << ", " << K.DY
+        << "), opacity " << +K.Alpha;
+  }
+}
+
+TEST(KernelExactness, EnvironmentChoosesThePath) {
+  const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
+  const bool Reference = V != nullptr && std::strcmp(V, "1") == 0;
+  EXPECT_EQ(ActiveKernelPath(), Reference ? KernelPath::Reference : KernelPath::Fast);
+}
+
+}  // namespace
