@@ -29,8 +29,8 @@ struct TScanReport {
   int Offset = 0;          // where the faulty record starts (its code)
   std::uint16_t Code = 0;  // and its code
   std::uint16_t Markers = 0;  // bit k set: lock marker k was seen
-  int Width = 0;           // canvas size of the first record, when it is a canvas record
-  int Height = 0;
+  int Width = -1;  // canvas size of the first record when it is a set-up; -1 without one
+  int Height = -1;
   std::array<std::uint32_t, RecordKindCount> Records{};
   std::uint64_t Samples = 0;  // pen samples of freehand strokes, the first ones included
 };
