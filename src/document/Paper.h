@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Display.h"
+#include "eventfile/EventFormat.h"
 #include "PaintWindow.h"
 #include "SelectMng.h"
 #include "layers/LayerMng.h"
@@ -74,17 +75,18 @@ public:
 
 private:
   // Interpreter helpers.
-  [[nodiscard]] bool Interpret(std::uint16_t Code, TEventPacket& Packet, TStroke& Stroke,
-                               IPaintWindow* Wnd, bool& NeedsRefresh);
-  [[nodiscard]] bool InterpretLayerRecord(std::uint16_t Code, TEventPacket& Packet,
-                                          IPaintWindow* Wnd, bool& NeedsRefresh);
-  [[nodiscard]] bool InterpretCanvasRecord(std::uint16_t Code, TEventPacket& Packet);
-  void StrokeRecord(std::uint16_t Code, TEventPacket& Packet, TStroke& Stroke);
-  void RectRecord(std::uint16_t Code, TEventPacket& Packet, IPaintWindow* Wnd);
-  void PolygonRecord(std::uint16_t Code, TEventPacket& Packet, IPaintWindow* Wnd);
-  void UndoRecord(int Index, IPaintWindow* Wnd);
+  void Interpret(TRecordKind Kind, std::uint16_t Code, TEventPacket& Packet, TStroke& Stroke,
+                 IPaintWindow* Wnd);
+  void CanvasRecord(TRecordKind Kind, std::uint16_t Code, TEventPacket& Packet);
+  void LayerRecord(TRecordKind Kind, std::uint16_t Code, TEventPacket& Packet);
+  void OneLayerRecord(TRecordKind Kind, std::uint16_t Code, int L);
+  void UndoRecord(int L, IPaintWindow* Wnd);
+  void RectRecord(TRecordKind Kind, TEventPacket& Packet, IPaintWindow* Wnd);
+  void PolygonRecord(TRecordKind Kind, TEventPacket& Packet, IPaintWindow* Wnd);
+  void StrokeRecord(std::uint16_t Code, TEventPacket& Packet, TStroke& Stroke, IPaintWindow* Wnd);
   void ShowRect(IPaintWindow* Wnd, int X, int Y, int W, int H);
   [[nodiscard]] bool HasLayer(int Index) const;
+  // The stroke's layer, or -1 when it names none.
   [[nodiscard]] int StrokeLayer(const TStroke& Stroke) const;
 
   // The frame shared by the canvas size operations: every layer passes through a flat copy

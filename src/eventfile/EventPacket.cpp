@@ -7,6 +7,7 @@ namespace {
 constexpr int PacketCapacity = 256000;
 constexpr int LoadCapacity = 65536;
 constexpr std::uint16_t AllMarkers = 0xFFFF;
+constexpr int PrefetchAhead = 512;
 
 bool Fail(TScanReport& Report, TScanFault Fault, int Offset, std::uint16_t Code) {
   Report.Fault = Fault;
@@ -75,6 +76,9 @@ bool TEventPacket::Scan(TMyMemory& Source, bool& Locked, TScanReport* Report) {
       const bool Nothing = Source.Remaining() == 0;
       return Fail(R, Nothing ? TScanFault::MissingEnd : TScanFault::CutShort, Start, 0);
     }
+    // The walk hops through memory it has not touched yet; asking for the bytes a little
+    // ahead keeps it from waiting on memory at every record.
+    if (Source.Remaining() > PrefetchAhead) __builtin_prefetch(Source.Current() + PrefetchAhead);
     const std::uint16_t Code = Source.ReadWord();
     const TRecordKind Kind = RecordKindOf(Code);
     if (Kind == TRecordKind::Invalid) return Fail(R, TScanFault::UnknownCode, Start, Code);
