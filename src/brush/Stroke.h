@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "raster/TrueCnvs.h"
+
 class TBlockChannel;
 class TBlockImage;
-class TTC;
 
 // Bounding rectangle of the points included since the last reset; all edges inclusive.
 // Reset keeps the old coordinates, so an empty region still reads as the last one.

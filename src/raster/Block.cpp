@@ -11,7 +11,9 @@
 struct TBlock::TGrid {
   using TSlot = std::unique_ptr<TChannel>;
 
-  explicit TGrid(bool ADense) : Dense(ADense) {}
+  // The grid of a Width x Height block: dense while every in-range tile fits GridSize.
+  TGrid(int Width, int Height)
+      : Dense(Width / TileSize < GridSize && Height / TileSize < GridSize) {}
 
   static std::uint64_t Key(int TX, int TY) {
     return (std::uint64_t{static_cast<std::uint32_t>(TY)} << 32) | static_cast<std::uint32_t>(TX);
@@ -80,8 +82,6 @@ struct TBlock::TGrid {
 
 namespace {
 
-bool FitsDenseGrid(int W, int H) { return W / TileSize < GridSize && H / TileSize < GridSize; }
-
 long long FloorTile(long long V) { return V >> 6; }  // arithmetic shift: floor(V / 64)
 
 int ClampToInt(long long V) { return static_cast<int>(std::clamp<long long>(V, INT_MIN, INT_MAX)); }
@@ -117,17 +117,17 @@ TAxisPiece AxisPiece(long long Index, int Start, int Len, long long Span) {
 
 }  // namespace
 
-TBlock::TBlock() : FGrid(std::make_unique<TGrid>(true)) {}
+TBlock::TBlock() : FGrid(std::make_unique<TGrid>(0, 0)) {}
 
 TBlock::~TBlock() = default;
 
 void TBlock::SetSize(int W, int H) {
   FWidth = W;
   FHeight = H;
-  FGrid = std::make_unique<TGrid>(FitsDenseGrid(W, H));
+  FGrid = std::make_unique<TGrid>(W, H);
 }
 
-void TBlock::FreeTiles() { FGrid = std::make_unique<TGrid>(FGrid->Dense); }
+void TBlock::FreeTiles() { FGrid = std::make_unique<TGrid>(FWidth, FHeight); }
 
 int TBlock::TileIndex(int V) { return V >> 6; }
 

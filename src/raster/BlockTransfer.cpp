@@ -212,7 +212,7 @@ void TBlock::CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX
               });
 }
 
-// Whole-canvas transforms: pixel by pixel over 0 <= x < Width, 0 <= y < Height.
+// Whole-canvas transforms: every pixel 0 <= x < Width, 0 <= y < Height is written.
 
 void TBlock::FlipVertical() {
   if (FHeight <= 0) return;
@@ -232,9 +232,15 @@ void TBlock::FlipHorizontal() {
   }
 }
 
+// Per tile piece of the canvas: the same tiles and pixels as inverting pixel by pixel.
 void TBlock::Invert() {
-  for (int Y = 0; Y < FHeight; ++Y)
-    for (int X = 0; X < FWidth; ++X) SetPixel(X, Y, ~GetPixel(X, Y));
+  ForEachPieceInRange(*this, 0, 0, FWidth, FHeight, [&](const TTilePiece& P) {
+    TTC* T = WritableColourTile(P.TileX, P.TileY);
+    for (int J = P.LocalY; J < P.LocalY + P.LocalH; ++J) {
+      std::uint32_t* Row = T->PixelRow(J);
+      for (int I = P.LocalX; I < P.LocalX + P.LocalW; ++I) Row[I] = ~Row[I];
+    }
+  });
 }
 
 void TBlock::Rotate180To(TBlock& Dst) const {

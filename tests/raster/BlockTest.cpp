@@ -73,6 +73,13 @@ void FillPattern(TBlock& B, int X, int Y, int W, int H) {
     for (int I = X; I < X + W; ++I) B.SetPixel(I, J, Pattern(I, J));
 }
 
+// A W x H bitmap of the pattern of the canvas pixels from (X0, 0).
+void SetPatternBitmap(TTC& T, int W, int H, int X0 = 0) {
+  T.SetSize(W, H);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) T.SetPixel(X, Y, Pattern(X0 + X, Y));
+}
+
 class BlockTest : public ::testing::Test {
 protected:
   void SetUp() override { InitTables(); }
@@ -186,6 +193,8 @@ TEST_F(BlockTest, WritesInRangeAreKeptAndOthersDropped) {
       {"width -64 has no tiles", -64, 10, 10, 10, false},
       {"6399: tile 99", 6399, 6399, 6398, 6398, true},
       {"6399: tile 100", 6399, 6399, 6400, 0, false},
+      {"6400: tile 100 in a larger grid", 6400, 6400, 6400, 6400, true},
+      {"6400: tile 101", 6400, 6400, 6464, 0, false},
   };
   for (const Row& R : Rows) {
     TBlockImage B;
@@ -348,9 +357,7 @@ TEST_F(BlockTest, ColourTransfersSkipAbsentTilesAndMatchTheBitmapRules) {
   B.SetSize(200, 200);
   FillPattern(B, 64, 0, 64, 64);  // tile (1, 0) only
   TTC Tile;
-  Tile.SetSize(64, 64);
-  for (int Y = 0; Y < 64; ++Y)
-    for (int X = 0; X < 64; ++X) Tile.SetPixel(X, Y, Pattern(X + 64, Y));
+  SetPatternBitmap(Tile, 64, 64, 64);
   for (const Row& R : Rows) {
     TTC Dst, Expected;
     for (TTC* T : {&Dst, &Expected}) {
@@ -496,9 +503,7 @@ TEST_F(BlockTest, CloneToIsIndependentAndKeepsTheDestinationSize) {
 
 TEST_F(BlockTest, LoadFromFillsEveryInRangeTile) {
   TTC Src;
-  Src.SetSize(100, 70);
-  for (int Y = 0; Y < 70; ++Y)
-    for (int X = 0; X < 100; ++X) Src.SetPixel(X, Y, Pattern(X, Y));
+  SetPatternBitmap(Src, 100, 70);
   TBlockImage B;
   B.SetSize(100, 70);
   B.SetPixel(5, 5, Red);
@@ -513,9 +518,7 @@ TEST_F(BlockTest, LoadFromFillsEveryInRangeTile) {
 
 TEST_F(BlockTest, CopyPixelsFromReadsClampedSource) {
   TTC Src;
-  Src.SetSize(4, 4);
-  for (int Y = 0; Y < 4; ++Y)
-    for (int X = 0; X < 4; ++X) Src.SetPixel(X, Y, Pattern(X, Y));
+  SetPatternBitmap(Src, 4, 4);
   TBlockImage B;
   B.SetSize(100, 100);
   B.CopyPixelsFrom(Src, -2, 2, 8, 3, 60, -1);
@@ -650,6 +653,8 @@ TEST_F(BlockTest, WholeCanvasTransformsMovePixels) {
     R.Transform(B);
     EXPECT_EQ(FirstColourDifference(B, 0, 0, W, H, R.Expected), "") << R.Name;
     EXPECT_EQ(B.TileCount(), 4) << R.Name;
+    EXPECT_EQ(B.GetPixel(W, 0), White) << R.Name << ": stored pixel past the width";
+    EXPECT_EQ(B.GetPixel(0, H), White) << R.Name << ": stored pixel past the height";
   }
 }
 

@@ -1,0 +1,93 @@
+// Composites of a whole 4096 x 4096 layer block onto a bitmap of the same size, next to a
+// memcpy of the same number of bytes (the image's 64 MiB).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "raster/Block.h"
+
+namespace {
+
+constexpr int Side = 4096;
+constexpr std::int64_t Pixels = std::int64_t{Side} * Side;
+constexpr std::size_t Bytes = static_cast<std::size_t>(Pixels) * 4;
+
+// A fully tiled block of noise, built once.
+const TBlockImage& FullBlock() {
+  static const std::unique_ptr<TBlockImage> B = [] {
+    InitTables();
+    auto Block = std::make_unique<TBlockImage>();
+    Block->SetSize(Side, Side);
+    std::mt19937 Rng(7);
+    TTC Src;
+    Src.SetSize(Side, Side);
+    for (int Y = 0; Y < Side; ++Y)
+      for (int X = 0; X < Side; ++X) Src.PixelRow(Y)[X] = Rng();
+    Block->LoadFrom(Src);
+    return Block;
+  }();
+  return *B;
+}
+
+const TBlockImage& EmptyBlock() {
+  static const std::unique_ptr<TBlockImage> B = [] {
+    auto Block = std::make_unique<TBlockImage>();
+    Block->SetSize(Side, Side);
+    return Block;
+  }();
+  return *B;
+}
+
+using TComposite = void (TBlock::*)(TTC&, int, int, int, int, int, int, std::uint8_t) const;
+
+void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
+  InitTables();
+  TTC Dst;
+  Dst.SetSize(Side, Side);
+  Dst.Fill(0xFF808080);
+  const auto Alpha = static_cast<std::uint8_t>(State.range(0));
+  for (auto _ : State) {
+    (B.*Op)(Dst, 0, 0, Side, Side, 0, 0, Alpha);
+    benchmark::DoNotOptimize(Dst.Bits());
+    benchmark::ClobberMemory();
+  }
+  State.SetItemsProcessed(State.iterations() * Pixels);
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Bytes));
+  State.counters["tiles"] = B.TileCount();
+}
+
+void BM_Memcpy(benchmark::State& State) {
+  std::vector<std::uint8_t> Src(Bytes, 1), Dst(Bytes, 0);
+  for (auto _ : State) {
+    std::memcpy(Dst.data(), Src.data(), Bytes);
+    benchmark::DoNotOptimize(Dst.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetItemsProcessed(State.iterations() * Pixels);
+  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Bytes));
+}
+
+void BM_BlockMultiplyRectTo(benchmark::State& State) {
+  Composite(State, FullBlock(), &TBlock::MultiplyRectTo);
+}
+void BM_BlockAddRectTo(benchmark::State& State) {
+  Composite(State, FullBlock(), &TBlock::AddRectTo);
+}
+void BM_EmptyBlockMultiplyRectTo(benchmark::State& State) {
+  Composite(State, EmptyBlock(), &TBlock::MultiplyRectTo);
+}
+void BM_EmptyBlockAddRectTo(benchmark::State& State) {
+  Composite(State, EmptyBlock(), &TBlock::AddRectTo);
+}
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockMultiplyRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockAddRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyBlockMultiplyRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyBlockAddRectTo)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

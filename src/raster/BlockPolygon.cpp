@@ -1,0 +1,214 @@
+// TBlock::FillPolygon: anti-aliased coverage of a closed outline, drawn as horizontal spans
+// between the edge crossings of every row and vertical spans between those of every column,
+// combined by the maximum rule.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Block.h"
+
+namespace {
+
+using i64 = std::int64_t;
+
+// Where the edge from (A0, B0) to (A1, B1) meets the scan line B = S: the A there and the
+// edge's |dA / dB|. Also the row-or-column helpers' shared arithmetic, in float as written.
+bool ScanCrossing(float A0, float B0, float A1, float B1, float S, float& At, float& Slope) {
+  if (!((B0 <= S && S <= B1) || (B1 <= S && S <= B0)) || B0 == B1) return false;
+  if (B1 < B0) {
+    std::swap(A0, A1);
+    std::swap(B0, B1);
+  }
+  At = A0 + ((S - B0) * (A1 - A0)) / (B1 - B0);
+  Slope = std::fabs((A1 - A0) / (B1 - B0));
+  return true;
+}
+
+// Flat: the edge spans at least as many columns as rows (the same test in both passes).
+bool IsFlat(float X0, float Y0, float X1, float Y1) {
+  return std::fabs(X0 - X1) >= std::fabs(Y0 - Y1);
+}
+
+bool RowCrossing(float X0, float Y0, float X1, float Y1, float Ys, float& X, bool& Flat,
+                 float& Slope) {
+  Flat = IsFlat(X0, Y0, X1, Y1);
+  return ScanCrossing(X0, Y0, X1, Y1, Ys, X, Slope);
+}
+
+bool ColumnCrossing(float X0, float Y0, float X1, float Y1, float Xs, float& Y, bool& Flat,
+                    float& Slope) {
+  Flat = IsFlat(X0, Y0, X1, Y1);
+  return ScanCrossing(Y0, X0, Y1, X1, Xs, Y, Slope);
+}
+
+// Closes the outline in place (Points[Count] := Points[0]) and removes repeated consecutive
+// points exactly as passes that each delete the first point of the last repeated pair would,
+// stopping once fewer than 4 points are left: those deletions run from right to left, so
+// one sweep finds where the passes stop and one compaction applies them, leaving the same
+// array (the emptied tail keeps copies of the closing point). Returns the remaining count,
+// 0 when the fill draws nothing.
+int CloseOutline(TPoint* Points, int Count) {
+  if (Count < 1) return 0;
+  Points[Count] = Points[0];
+  const int Closed = Count + 1;
+  int Remaining = Closed;
+  int FirstDeleted = 0;
+  for (int I = Closed - 2; I >= 0; --I) {
+    if (!(Points[I] == Points[I + 1])) continue;
+    if (--Remaining < 4) {
+      FirstDeleted = I;
+      break;
+    }
+  }
+  int W = FirstDeleted;
+  for (int R = FirstDeleted; R < Closed; ++R)
+    if (R == Closed - 1 || !(Points[R] == Points[R + 1])) Points[W++] = Points[R];
+  std::fill(Points + W, Points + Closed, Points[W - 1]);
+  return Remaining < 4 ? 0 : Remaining;
+}
+
+enum class TScanAxis { Rows, Columns };
+
+// One edge of the outline in one pass, after the 0.01 reduction, with the scan lines it may
+// cross: from floor of its low end (a line y is crossed up to y + 0.75) to floor of its high
+// end. The crossing test decides.
+struct TScanEdge {
+  float X0, Y0, X1, Y1;
+  int Index;
+  int FirstLine;
+  int LastLine;
+};
+
+struct TCrossing {
+  float At;
+  float Slope;
+  bool Inset;  // the span end moves inward by half the slope
+  int Index;
+};
+
+// The edges that can cross lines FirstLine..LastLine, each with its scan-axis end nearer the
+// far side reduced by 0.01, ordered by the first line they may cross.
+std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis,
+                                 int FirstLine, int LastLine) {
+  std::vector<TScanEdge> Edges;
+  Edges.reserve(Count - 1);
+  const auto LineOf = [&](float V) {
+    return static_cast<int>(std::floor(std::clamp(V, static_cast<float>(FirstLine) - 2.0f,
+                                                  static_cast<float>(LastLine) + 2.0f)));
+  };
+  for (int I = 0; I + 1 < Count; ++I) {
+    TScanEdge E{static_cast<float>(Points[I].X), static_cast<float>(Points[I].Y),
+                static_cast<float>(Points[I + 1].X), static_cast<float>(Points[I + 1].Y), I,
+                0, 0};
+    float& B0 = Axis == TScanAxis::Rows ? E.Y0 : E.X0;
+    float& B1 = Axis == TScanAxis::Rows ? E.Y1 : E.X1;
+    if (B0 == B1) continue;  // parallel to the scan lines: never crosses one
+    (B0 > B1 ? B0 : B1) -= 0.01f;
+    E.FirstLine = LineOf(std::min(B0, B1));
+    E.LastLine = LineOf(std::max(B0, B1));
+    Edges.push_back(E);
+  }
+  std::sort(Edges.begin(), Edges.end(),
+            [](const TScanEdge& L, const TScanEdge& R) { return L.FirstLine < R.FirstLine; });
+  return Edges;
+}
+
+// The edge's crossing of the scan line Line: the mean of its crossings at Line, Line + 0.25,
+// Line + 0.5 and Line + 0.75.
+std::optional<TCrossing> EdgeCrossing(const TScanEdge& E, TScanAxis Axis, int Line) {
+  float Sum = 0.0f;
+  int Found = 0;
+  bool Flat = false;
+  float Slope = 0.0f;
+  for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
+    const float S = static_cast<float>(Line) + Offset;
+    float At;
+    if (Axis == TScanAxis::Rows ? RowCrossing(E.X0, E.Y0, E.X1, E.Y1, S, At, Flat, Slope)
+                                : ColumnCrossing(E.X0, E.Y0, E.X1, E.Y1, S, At, Flat, Slope)) {
+      Sum += At;
+      ++Found;
+    }
+  }
+  if (Found == 0) return std::nullopt;
+  return TCrossing{Sum / static_cast<float>(Found), Slope,
+                   Axis == TScanAxis::Rows ? Flat : !Flat, E.Index};
+}
+
+// One pass over lines FirstLine..LastLine: per line the crossings of the edges that reach it
+// (an active list, so a long outline costs per line only the edges near it), ordered by
+// position and, for equal positions, by edge (the order a stable sort of the edge-ordered
+// list gives), then a span between each pair.
+void ScanPolygon(TBlock& Block, const TPoint* Points, int Count, TScanAxis Axis, int FirstLine,
+                 int LastLine) {
+  const std::vector<TScanEdge> Edges = ScanEdges(Points, Count, Axis, FirstLine, LastLine);
+  const float Limit =
+      static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
+  std::vector<const TScanEdge*> Active;
+  std::vector<TCrossing> Crossings;
+  Crossings.reserve(Edges.size());
+  std::size_t Next = 0;
+  for (int Line = FirstLine; Line <= LastLine; ++Line) {
+    for (; Next < Edges.size() && Edges[Next].FirstLine <= Line; ++Next)
+      Active.push_back(&Edges[Next]);
+    std::erase_if(Active, [Line](const TScanEdge* E) { return E->LastLine < Line; });
+    Crossings.clear();
+    for (const TScanEdge* E : Active)
+      if (const auto C = EdgeCrossing(*E, Axis, Line)) Crossings.push_back(*C);
+    std::sort(Crossings.begin(), Crossings.end(), [](const TCrossing& L, const TCrossing& R) {
+      return L.At < R.At || (L.At == R.At && L.Index < R.Index);
+    });
+    for (std::size_t K = 0; K + 1 < Crossings.size(); K += 2) {
+      const TCrossing& First = Crossings[K];
+      const TCrossing& Second = Crossings[K + 1];
+      float A = std::min(First.At, Second.At);
+      float B = std::max(First.At, Second.At);
+      if (A < 0.0f) A = 0.0f;
+      if (B > Limit) B = Limit;
+      if (First.Inset) A = A + First.Slope / 2.0f;
+      if (Second.Inset) B = B - Second.Slope / 2.0f;
+      if (!(B > A)) continue;
+      if (Axis == TScanAxis::Rows)
+        Block.DrawChannelRowSpan(Line, 255, A, B, 1.0f);
+      else
+        Block.DrawChannelColumnSpan(Line, 255, A, B, 1.0f);
+    }
+  }
+}
+
+}  // namespace
+
+void TBlock::FillPolygon(TPoint* Points, int Count) {
+  Count = CloseOutline(Points, Count);
+  if (Count == 0) return;
+  int MinX = 10000, MinY = 10000, MaxX = 0, MaxY = 0;
+  for (int I = 0; I < Count; ++I) {
+    MinX = std::min(MinX, Points[I].X);
+    MinY = std::min(MinY, Points[I].Y);
+    MaxX = std::max(MaxX, Points[I].X);
+    MaxY = std::max(MaxY, Points[I].Y);
+  }
+  ScanPolygon(*this, Points, Count, TScanAxis::Rows, std::max(MinY, 0), std::min(MaxY, Height()));
+  ScanPolygon(*this, Points, Count, TScanAxis::Columns, std::max(MinX, 0),
+              std::min(MaxX, Width()));
+}
+
+void PolygonBounds(const TPoint* Points, int Count, int& X, int& Y, int& W, int& H) {
+  if (Count < 1) {
+    X = Y = W = H = 0;
+    return;
+  }
+  i64 MinX = Points[0].X, MinY = Points[0].Y, MaxX = MinX, MaxY = MinY;
+  for (int I = 1; I < Count; ++I) {
+    MinX = std::min<i64>(MinX, Points[I].X);
+    MinY = std::min<i64>(MinY, Points[I].Y);
+    MaxX = std::max<i64>(MaxX, Points[I].X);
+    MaxY = std::max<i64>(MaxY, Points[I].Y);
+  }
+  X = static_cast<int>(MinX - 2);
+  Y = static_cast<int>(MinY - 2);
+  W = static_cast<int>(MaxX - MinX + 4);
+  H = static_cast<int>(MaxY - MinY + 4);
+}

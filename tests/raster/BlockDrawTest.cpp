@@ -1,0 +1,607 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "raster/Block.h"
+
+namespace {
+
+using PixelReader = std::function<std::uint32_t(int, int)>;
+
+// The first pixel of the W x H area where Actual and Expected differ, as text; empty if none.
+std::string FirstDifference(int W, int H, const PixelReader& Actual, const PixelReader& Expected) {
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X)
+      if (Actual(X, Y) != Expected(X, Y)) {
+        std::ostringstream S;
+        S << "pixel (" << X << ", " << Y << "): 0x" << std::hex << Actual(X, Y) << ", expected 0x"
+          << Expected(X, Y);
+        return S.str();
+      }
+  return "";
+}
+
+PixelReader Channel(const TBlock& B) {
+  return [&B](int X, int Y) { return std::uint32_t{B.GetChannelPixel(X, Y)}; };
+}
+
+PixelReader Colour(const TBlock& B) {
+  return [&B](int X, int Y) { return B.GetPixel(X, Y); };
+}
+
+// Whole in-range area of a block: pixels beyond Width inside the last tile count too.
+int Covered(int Size) { return (Size / TileSize + 1) * TileSize; }
+
+std::string ChannelDifference(const TBlock& A, const TBlock& B) {
+  return FirstDifference(Covered(A.Width()), Covered(A.Height()), Channel(A), Channel(B));
+}
+
+std::string ColourDifference(const TBlock& A, const TBlock& B) {
+  return FirstDifference(Covered(A.Width()), Covered(A.Height()), Colour(A), Colour(B));
+}
+
+class BlockDrawTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { InitTables(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Coverage discs
+
+TEST_F(BlockDrawTest, ChannelDiscWithoutPositiveRadiusChangesNothing) {
+  for (const float Radius : {0.0f, -0.5f, -10.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    TBlockChannel B;
+    B.SetSize(100, 100);
+    B.DrawChannelDisc(255, 50, 50, Radius, 1, Soft::No);
+    B.DrawChannelDisc(255, 50, 50, Radius, 1, Soft::Yes);
+    EXPECT_EQ(B.TileCount(), 0) << "radius " << Radius;
+  }
+}
+
+TEST_F(BlockDrawTest, ChannelDiscRadius10StaysInsideItsSquare) {
+  TBlockChannel B;
+  B.SetSize(128, 128);
+  B.DrawChannelDisc(255, 50, 50, 10, 1, Soft::No);
+  EXPECT_EQ(B.GetChannelPixel(50, 50), 255);
+  EXPECT_EQ(FirstDifference(128, 128,
+                            [&](int X, int Y) -> std::uint32_t {
+                              return X < 40 || X > 60 || Y < 40 || Y > 60 ? B.GetChannelPixel(X, Y)
+                                                                          : 0;
+                            },
+                            [](int, int) { return 0u; }),
+            "");
+}
+
+// Worked by hand on the fifth-pixel grid: centre (250, 250), RR = 2500 (radius 50 samples);
+// pixel (x, y) has its top-left corner at (5x - 250, 5y - 250).
+TEST_F(BlockDrawTest, ChannelDiscCoverageCounts) {
+  struct Case {
+    const char* Name;
+    Soft S;
+    int X, Y;
+    int Expected;
+  };
+  const Case Cases[] = {
+      {"centre", Soft::No, 50, 50, 255},
+      {"interior off centre", Soft::No, 43, 43, 255},
+      {"left rim: 20 of 25 samples", Soft::No, 40, 50, 204},
+      {"top rim: 20 of 25 samples", Soft::No, 50, 40, 204},
+      {"right rim: all 25 samples though a corner is out", Soft::No, 59, 50, 255},
+      {"beyond the right rim: every corner out", Soft::No, 60, 50, 0},
+      {"diagonal rim: 10 of 25 samples", Soft::No, 42, 43, 102},
+      {"diagonal rim, transposed", Soft::No, 43, 42, 102},
+      {"rim pixel with one corner in but no sample", Soft::No, 42, 42, 0},
+      {"soft centre: (255 * 255) shr 8", Soft::Yes, 50, 50, 254},
+      // S = 255 - (1225 * 255) div 2500 = 131; (255 * 131) shr 8 = 130.
+      {"soft interior", Soft::Yes, 43, 50, 130},
+      // S = 255 - (2500 * 255) div 2500 = 0 at the corner: nothing on the left rim.
+      {"soft rim falls to 0", Soft::Yes, 40, 50, 0},
+  };
+  for (const Case& C : Cases) {
+    TBlockChannel B;
+    B.SetSize(128, 128);
+    B.DrawChannelDisc(255, 50, 50, 10, 1, C.S);
+    EXPECT_EQ(B.GetChannelPixel(C.X, C.Y), C.Expected) << C.Name;
+  }
+}
+
+TEST_F(BlockDrawTest, ChannelDiscKeepsTheLargerCoverage) {
+  struct Case {
+    const char* Name;
+    std::uint8_t Before, Offered, After;
+  };
+  const Case Cases[] = {
+      {"a weaker dab leaves it", 200, 128, 200},
+      {"a stronger dab raises it", 200, 250, 250},
+      {"an equal dab leaves it", 200, 200, 200},
+      {"an empty pixel takes the dab", 0, 90, 90},
+  };
+  for (const Case& C : Cases) {
+    TBlockChannel B;
+    B.SetSize(64, 64);
+    B.SetChannelPixel(20, 20, C.Before);
+    B.DrawChannelDisc(C.Offered, 20, 20, 6, 1, Soft::No);
+    EXPECT_EQ(B.GetChannelPixel(20, 20), C.After) << C.Name;
+  }
+}
+
+// A disc of radius 3 or less counts the samples of every pixel of its square, even of one
+// whose four corners are all outside.
+TEST_F(BlockDrawTest, SmallChannelDiscCountsSamplesEverywhere) {
+  // Centre (50, 52) in fifths, RR = 4. Pixel (10, 10) has its corners at (0, -2), (5, -2),
+  // (0, 3), (5, 3), all outside, yet 6 of its samples are inside: (0 | 1, -1 | 0 | 1).
+  TBlockChannel B;
+  B.SetSize(64, 64);
+  B.DrawChannelDisc(250, 10, 10.5f, 0.5f, 1, Soft::No);
+  EXPECT_EQ(B.GetChannelPixel(10, 10), 250 * 6 / 25);
+  EXPECT_EQ(B.GetChannelPixel(9, 10), 250 * 3 / 25) << "samples (-1, -1 | 0 | 1)";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour discs
+
+TEST_F(BlockDrawTest, ColourDiscBelowRadius3IgnoresSoft) {
+  TBlockImage Hard, Softened;
+  Hard.SetSize(64, 64);
+  Softened.SetSize(64, 64);
+  Hard.DrawColourDisc(0x00203040, Soft::No, 20.3f, 20.7f, 2.5f, 0.8f);
+  Softened.DrawColourDisc(0x00203040, Soft::Yes, 20.3f, 20.7f, 2.5f, 0.8f);
+  EXPECT_EQ(ColourDifference(Softened, Hard), "");
+  Hard.DrawColourDisc(0x00203040, Soft::No, 40, 40, 3, 1);
+  Softened.DrawColourDisc(0x00203040, Soft::Yes, 40, 40, 3, 1);
+  EXPECT_NE(Softened.GetPixel(40, 40), Hard.GetPixel(40, 40)) << "radius 3 is soft";
+}
+
+TEST_F(BlockDrawTest, ColourDiscAlphas) {
+  // Quarter-pixel grid: centre (202, 202), RR = 1600. Pixel (60, 50) has its corner at
+  // (38, -2): samples with dx = 38, 39 are inside and 40, 41 are not, in all four rows.
+  TBlockImage B;
+  B.SetSize(128, 128);
+  B.DrawColourDisc(0x00000000, Soft::No, 50.5f, 50.5f, 10, 1);
+  EXPECT_EQ(B.GetPixel(50, 50), 0xFF000000u) << "interior: alpha 255 stores the whole colour";
+  // 8 of 16 samples: alpha 127, white towards black: 255 + (2 * 127 * -127) / 255 = 129; the
+  // top byte stays.
+  EXPECT_EQ(B.GetPixel(60, 50), 0x00818181u);
+  EXPECT_EQ(B.GetPixel(61, 50), 0x00FFFFFFu) << "outside";
+  EXPECT_EQ(B.TileCount(), 1);
+}
+
+// A rim pixel without a sample inside still goes through the blend (at alpha 0), so its tile
+// is created.
+TEST_F(BlockDrawTest, ColourDiscRimPixelWithoutSamplesCreatesItsTile) {
+  // Centre (256, 256) in quarters, RR = 1: each of the four pixels round (64, 64) has the
+  // corner (0, 0) inside, but only pixel (64, 64) has a sample inside, (0, 0): alpha 15.
+  TBlockImage B;
+  B.SetSize(200, 200);
+  B.DrawColourDisc(0x00000000, Soft::No, 64, 64, 0.3f, 1);
+  EXPECT_EQ(B.TileCount(), 4);
+  EXPECT_EQ(B.GetPixel(63, 63), 0x00FFFFFFu);
+  EXPECT_EQ(B.GetPixel(63, 64), 0x00FFFFFFu);
+  // 255 + (2 * 15 * -127) / 255 = 241.
+  EXPECT_EQ(B.GetPixel(64, 64), 0x00F1F1F1u);
+}
+
+TEST_F(BlockDrawTest, ColourDiscOverTheCanvasEdge) {
+  // A 100 x 100 block has tile columns 0 and 1 (pixels up to 127): the part of the disc in
+  // tile column 1 beyond the width is stored, the rest is dropped.
+  TBlockImage B;
+  B.SetSize(100, 100);
+  B.DrawColourDisc(0x00102030, Soft::No, 127, 50, 6, 1);
+  EXPECT_EQ(B.GetPixel(127, 50), 0xFF102030u);
+  EXPECT_EQ(B.GetPixel(122, 50), 0xFF102030u);
+  EXPECT_FALSE(B.HasTileAt(128, 50));
+  B.DrawColourDisc(0x00102030, Soft::No, -3, -3, 6, 1);
+  EXPECT_EQ(B.GetPixel(0, 0), 0xFF102030u);
+}
+
+TEST_F(BlockDrawTest, DiscsTakeHostileInputsQuietly) {
+  const float Inf = std::numeric_limits<float>::infinity();
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* Name;
+    float CX, CY, Radius, Opacity;
+  };
+  const Case Cases[] = {
+      {"far away", 1e30f, -1e30f, 5, 1},   {"infinite radius", 10, 10, Inf, 1},
+      {"NaN centre", NaN, NaN, 5, 1},       {"NaN radius", 10, 10, NaN, 1},
+      {"huge opacity", 10, 10, 5, 1e30f},   {"negative opacity", 10, 10, 5, -3},
+      {"huge radius", 10, 10, 1e9f, 1},
+  };
+  for (const Case& C : Cases) {
+    TBlockImage Image;
+    TBlockChannel Mask;
+    Image.SetSize(64, 64);
+    Mask.SetSize(64, 64);
+    Image.DrawColourDisc(0x00FF0000, Soft::Yes, C.CX, C.CY, C.Radius, C.Opacity);
+    Image.DrawBlurDisc(Image, 3, C.CX, C.CY, C.Radius);
+    Mask.DrawChannelDisc(255, C.CX, C.CY, C.Radius, C.Opacity, Soft::Yes);
+    Mask.DrawChannelRowSpan(5, 255, C.CX, C.Radius, C.Opacity);
+    Mask.DrawChannelColumnSpan(5, 255, C.CY, C.Radius, C.Opacity);
+    SUCCEED() << C.Name;
+  }
+  TBlockImage Huge;
+  Huge.SetSize(64, 64);
+  Huge.DrawColourDisc(0x00FF0000, Soft::No, 10, 10, Inf, 1);
+  EXPECT_EQ(FirstDifference(128, 128, Colour(Huge), [](int, int) { return 0xFFFF0000u; }), "")
+      << "a disc larger than the block covers all of it";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spans
+
+TEST_F(BlockDrawTest, SpansCountSixtyFourthsAtTheirEnds) {
+  // From 10.5 to 12.25: half length Trunc(0.875 * 64) = 56, centre Trunc(11.375 * 64) = 728.
+  struct Case {
+    const char* Name;
+    float Opacity;
+    int Expected[5];  // pixels 9..13
+  };
+  const Case Cases[] = {
+      {"full opacity", 1.0f, {0, 123, 255, 63, 0}},
+      {"half opacity: v = 127", 0.5f, {0, 61, 127, 31, 0}},
+  };
+  for (const Case& C : Cases) {
+    TBlockChannel Rows, Columns;
+    Rows.SetSize(64, 64);
+    Columns.SetSize(64, 64);
+    Rows.DrawChannelRowSpan(7, 255, 10.5f, 12.25f, C.Opacity);
+    Columns.DrawChannelColumnSpan(7, 255, 10.5f, 12.25f, C.Opacity);
+    for (int I = 0; I < 5; ++I) {
+      EXPECT_EQ(Rows.GetChannelPixel(9 + I, 7), C.Expected[I]) << C.Name << ", row pixel " << 9 + I;
+      EXPECT_EQ(Columns.GetChannelPixel(7, 9 + I), C.Expected[I])
+          << C.Name << ", column pixel " << 9 + I;
+    }
+    EXPECT_EQ(Rows.GetChannelPixel(11, 6), 0);
+  }
+}
+
+TEST_F(BlockDrawTest, SpansKeepTheLargerCoverage) {
+  TBlockChannel B;
+  B.SetSize(64, 64);
+  B.SetChannelPixel(10, 3, 200);
+  B.SetChannelPixel(11, 3, 100);
+  B.DrawChannelRowSpan(3, 150, 5, 20, 1);
+  EXPECT_EQ(B.GetChannelPixel(10, 3), 200);
+  EXPECT_EQ(B.GetChannelPixel(11, 3), 150);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Polygons
+
+// The fill as stated, kept deliberately plain to check the real one against: every edge at
+// every scan line, crossings sorted in a list, the repeated points removed one pass at a time.
+namespace plain {
+
+bool Crossing(float A0, float B0, float A1, float B1, float S, float& At, float& Slope) {
+  if (!((B0 <= S && S <= B1) || (B1 <= S && S <= B0)) || B0 == B1) return false;
+  if (B1 < B0) {
+    std::swap(A0, A1);
+    std::swap(B0, B1);
+  }
+  At = A0 + ((S - B0) * (A1 - A0)) / (B1 - B0);
+  Slope = std::fabs((A1 - A0) / (B1 - B0));
+  return true;
+}
+
+struct Found {
+  float At, Slope;
+  bool Flat;
+};
+
+// Returns the count left, or 0 when the passes stop the fill.
+int RemoveRepeats(std::vector<TPoint>& P, int Count) {
+  P[Count] = P[0];
+  ++Count;
+  for (;;) {
+    int Last = -1;
+    for (int I = 0; I <= Count - 2; ++I)
+      if (P[I] == P[I + 1]) Last = I;
+    if (Last >= 0) {
+      for (int I = Last; I < Count - 1; ++I) P[I] = P[I + 1];
+      --Count;
+    }
+    if (Count < 4) return 0;
+    if (Last < 0) return Count;
+  }
+}
+
+void Pass(TBlock& B, const std::vector<TPoint>& P, int Count, bool Rows, int From, int To) {
+  for (int Line = From; Line <= To; ++Line) {
+    std::vector<Found> List;
+    for (int I = 0; I + 1 < Count; ++I) {
+      float X0 = P[I].X, Y0 = P[I].Y, X1 = P[I + 1].X, Y1 = P[I + 1].Y;
+      float& B0 = Rows ? Y0 : X0;
+      float& B1 = Rows ? Y1 : X1;
+      if (B0 != B1) (B0 > B1 ? B0 : B1) -= 0.01f;
+      float Sum = 0, Slope = 0;
+      int N = 0;
+      for (const float Off : {0.0f, 0.25f, 0.5f, 0.75f}) {
+        float At;
+        const bool Hit = Rows ? Crossing(X0, Y0, X1, Y1, Line + Off, At, Slope)
+                              : Crossing(Y0, X0, Y1, X1, Line + Off, At, Slope);
+        if (Hit) Sum += At, ++N;
+      }
+      if (N > 0) List.push_back({Sum / N, Slope, std::fabs(X0 - X1) >= std::fabs(Y0 - Y1)});
+    }
+    // The bubble sort exchanges only when the left one is greater: a stable sort's order.
+    std::stable_sort(List.begin(), List.end(),
+                     [](const Found& L, const Found& R) { return L.At < R.At; });
+    const float Limit = Rows ? B.Width() : B.Height();
+    for (std::size_t K = 0; K + 1 < List.size(); K += 2) {
+      float A = std::min(List[K].At, List[K + 1].At), E = std::max(List[K].At, List[K + 1].At);
+      if (A < 0) A = 0;
+      if (E > Limit) E = Limit;
+      if (List[K].Flat == Rows) A = A + List[K].Slope / 2;
+      if (List[K + 1].Flat == Rows) E = E - List[K + 1].Slope / 2;
+      if (E > A) {
+        if (Rows)
+          B.DrawChannelRowSpan(Line, 255, A, E, 1);
+        else
+          B.DrawChannelColumnSpan(Line, 255, A, E, 1);
+      }
+    }
+  }
+}
+
+void FillPolygon(TBlock& B, std::vector<TPoint> P, int Count) {
+  Count = RemoveRepeats(P, Count);
+  if (Count == 0) return;
+  int MinX = 10000, MinY = 10000, MaxX = 0, MaxY = 0;
+  for (int I = 0; I < Count; ++I) {
+    MinX = std::min(MinX, P[I].X), MaxX = std::max(MaxX, P[I].X);
+    MinY = std::min(MinY, P[I].Y), MaxY = std::max(MaxY, P[I].Y);
+  }
+  Pass(B, P, Count, true, std::max(MinY, 0), std::min(MaxY, B.Height()));
+  Pass(B, P, Count, false, std::max(MinX, 0), std::min(MaxX, B.Width()));
+}
+
+}  // namespace plain
+
+// Fills Points (Count of them, room for one more) into a fresh W x H mask with both fills and
+// returns the first difference.
+std::string CompareWithPlainFill(std::vector<TPoint> Points, int W, int H) {
+  const int Count = static_cast<int>(Points.size());
+  Points.push_back({});
+  TBlockChannel Real, Plain;
+  Real.SetSize(W, H);
+  Plain.SetSize(W, H);
+  plain::FillPolygon(Plain, Points, Count);
+  Real.FillPolygon(Points.data(), Count);
+  return ChannelDifference(Real, Plain);
+}
+
+TEST_F(BlockDrawTest, PolygonSquareHasOneSofterCorner) {
+  TPoint Points[5] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+  TBlockChannel B;
+  B.SetSize(64, 64);
+  B.FillPolygon(Points, 4);
+  EXPECT_EQ(FirstDifference(64, 64, Channel(B),
+                            [](int X, int Y) -> std::uint32_t {
+                              if (X == 10 && Y == 10) return 251;
+                              return X >= 10 && X <= 19 && Y >= 10 && Y <= 19 ? 255 : 0;
+                            }),
+            "");
+}
+
+TEST_F(BlockDrawTest, PolygonRepeatedPoints) {
+  TPoint Three[4] = {{10, 10}, {10, 10}, {30, 20}};
+  TBlockChannel Empty;
+  Empty.SetSize(64, 64);
+  Empty.FillPolygon(Three, 3);
+  EXPECT_EQ(Empty.TileCount(), 0) << "three points, two equal";
+
+  TPoint Four[5] = {{10, 10}, {40, 12}, {40, 12}, {15, 40}};
+  TPoint Triangle[4] = {{10, 10}, {40, 12}, {15, 40}};
+  TBlockChannel FromFour, FromTriangle;
+  FromFour.SetSize(64, 64);
+  FromTriangle.SetSize(64, 64);
+  FromFour.FillPolygon(Four, 4);
+  FromTriangle.FillPolygon(Triangle, 3);
+  EXPECT_EQ(ChannelDifference(FromFour, FromTriangle), "");
+  EXPECT_EQ(FromTriangle.GetChannelPixel(20, 20), 255);
+}
+
+// The one-sweep removal against the pass-by-pass one: the caller's array afterwards and
+// whether anything is drawn, over random runs of repeated points.
+TEST_F(BlockDrawTest, PolygonRepeatRemovalMatchesPassByPass) {
+  std::mt19937 Rng(7);
+  for (int Trial = 0; Trial < 2000; ++Trial) {
+    const int Count = 1 + static_cast<int>(Rng() % 12);
+    std::vector<TPoint> Points(Count + 1, TPoint{-1, -1});
+    for (int I = 0; I < Count; ++I)
+      Points[I] = I > 0 && Rng() % 2 ? Points[I - 1]
+                                      : TPoint{static_cast<int>(Rng() % 3) * 20 + 5,
+                                               static_cast<int>(Rng() % 3) * 20 + 5};
+    std::vector<TPoint> Expected = Points;
+    const bool Draws = plain::RemoveRepeats(Expected, Count) != 0;
+    TBlockChannel B;
+    B.SetSize(64, 64);
+    B.FillPolygon(Points.data(), Count);
+    for (int I = 0; I <= Count; ++I)
+      ASSERT_EQ(Points[I], Expected[I]) << "trial " << Trial << ", entry " << I;
+    if (!Draws) {
+      ASSERT_EQ(B.TileCount(), 0) << "trial " << Trial;
+    }
+  }
+}
+
+TEST_F(BlockDrawTest, PolygonMatchesThePlainFill) {
+  struct Case {
+    const char* Name;
+    std::vector<TPoint> Points;
+  };
+  const Case Cases[] = {
+      {"triangle", {{3, 4}, {50, 9}, {20, 60}}},
+      {"self-crossing bow tie", {{5, 5}, {60, 50}, {60, 5}, {5, 50}}},
+      {"outline leaving the canvas", {{-20, 10}, {90, 30}, {40, 100}}},
+      {"diagonal square", {{30, 2}, {58, 30}, {30, 58}, {2, 30}}},
+      {"thin sliver", {{2, 2}, {62, 3}, {2, 4}}},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(CompareWithPlainFill(C.Points, 64, 64), "") << C.Name;
+
+  std::mt19937 Rng(11);
+  for (int Trial = 0; Trial < 40; ++Trial) {
+    std::vector<TPoint> Points(3 + Rng() % 30);
+    for (TPoint& P : Points)
+      P = {static_cast<int>(Rng() % 90) - 10, static_cast<int>(Rng() % 80) - 10};
+    ASSERT_EQ(CompareWithPlainFill(Points, 70, 60), "") << "random polygon " << Trial;
+  }
+}
+
+// A sawtooth of 3001 teeth: every row through the teeth meets about 3000 edges.
+TEST_F(BlockDrawTest, PolygonWithThousandsOfCrossingsPerRow) {
+  std::vector<TPoint> Points;
+  for (int K = 0; K <= 3000; ++K) Points.push_back({K, K % 2 == 0 ? 0 : 40});
+  Points.push_back({3000, 60});
+  Points.push_back({0, 60});
+  EXPECT_EQ(CompareWithPlainFill(Points, 3010, 64), "");
+}
+
+// 65535 points round a star whose spikes cross nearly every row and column.
+TEST_F(BlockDrawTest, PolygonWith65535Edges) {
+  std::vector<TPoint> Points;
+  for (int K = 0; K < 65535; ++K) {
+    const double Angle = K * 2 * 3.14159265358979 / 65535;
+    const double R = K % 2 == 0 ? 30 : 4;
+    Points.push_back({static_cast<int>(32 + R * std::cos(Angle)),
+                      static_cast<int>(32 + R * std::sin(Angle))});
+  }
+  EXPECT_EQ(CompareWithPlainFill(Points, 64, 64), "");
+}
+
+TEST_F(BlockDrawTest, PolygonBoundsGrowByTwo) {
+  struct Case {
+    const char* Name;
+    std::vector<TPoint> Points;
+    int X, Y, W, H;
+  };
+  const Case Cases[] = {
+      {"single point", {{5, 7}}, 3, 5, 4, 4},
+      {"triangle", {{10, 40}, {-5, 3}, {30, 20}}, -7, 1, 39, 41},
+  };
+  for (const Case& C : Cases) {
+    int X, Y, W, H;
+    PolygonBounds(C.Points.data(), static_cast<int>(C.Points.size()), X, Y, W, H);
+    EXPECT_EQ((std::vector<int>{X, Y, W, H}), (std::vector<int>{C.X, C.Y, C.W, C.H})) << C.Name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blurs
+
+// Random pixels over part of the block (top bytes too); the rest keeps the default colour.
+void FillRandom(TBlock& B, std::mt19937& Rng, int W, int H) {
+  B.SetSize(W, H);
+  B.SetDefaultColour(0x00336699);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X)
+      if (X < 64 || Y < 64) B.SetPixel(X, Y, static_cast<std::uint32_t>(Rng()));
+}
+
+// The blur disc as stated, summing every box pixel on its own.
+void PlainBlurDisc(TBlock& Target, const TBlock& Source, int Spread, float CX, float CY,
+                   float Radius) {
+  const int R4 = static_cast<int>(4 * Radius), CX4 = static_cast<int>(4 * CX),
+            CY4 = static_cast<int>(4 * CY);
+  const long RR = long{R4} * R4;
+  const int S = Spread == 0 ? 1 : Spread;
+  const long N = long{2 * S + 1} * (2 * S + 1);
+  const auto In = [&](long DX, long DY) { return DX * DX + DY * DY < RR; };
+  for (int Y = static_cast<int>(CY - Radius); Y <= static_cast<int>(CY + Radius + 1); ++Y)
+    for (int X = static_cast<int>(CX - Radius); X <= static_cast<int>(CX + Radius + 1); ++X) {
+      const long DX = 4 * X - CX4, DY = 4 * Y - CY4;
+      if (!(In(DX, DY) && In(DX + 4, DY) && In(DX, DY + 4) && In(DX + 4, DY + 4))) continue;
+      const long Alpha = std::max(255 - ((DX * DX + DY * DY) * 255) / RR, 0L);
+      std::uint32_t Top = 0, R = 0, G = 0, B = 0;
+      for (int I = -S; I <= S; ++I)
+        for (int J = -S; J <= S; ++J) Source.GetChannels(X + J, Y + I, Top, R, G, B, Accumulate::Yes);
+      const std::uint32_t C = (R / N) << 16 | (G / N) << 8 | (B / N) | 0xFF000000u;
+      Target.BlendPixel(X, Y, C, static_cast<std::uint8_t>(Alpha));
+    }
+}
+
+TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
+  struct Case {
+    const char* Name;
+    int Spread;
+    float CX, CY, Radius;
+  };
+  const Case Cases[] = {
+      {"spread 0 acts as 1", 0, 40.3f, 33.8f, 9.6f},
+      {"spread 1 in the middle", 1, 50, 50, 12.7f},
+      {"spread 4 over the top-left corner", 4, 1.5f, 2.25f, 14},
+      {"spread 5 over the right and bottom edges", 5, 98.6f, 79.1f, 20},
+      {"spread 40 reaching past every edge", 40, 60, 40, 12.7f},
+      {"spread 200, far larger than the canvas", 200, 90, 10, 3.5f},
+      {"large disc, small spread", 2, 50, 40, 45},
+      {"disc outside the canvas but in range", 3, 120, 20, 6},
+      {"tiny disc", 6, 30, 30, 0.9f},
+  };
+  std::mt19937 Rng(3);
+  TBlockImage Source;
+  FillRandom(Source, Rng, 100, 80);
+  for (const Case& C : Cases) {
+    TBlockImage Fast, Plain;
+    FillRandom(Fast, Rng, 100, 80);
+    Plain.SetSize(100, 80);
+    Fast.CloneTo(Plain);
+    Fast.DrawBlurDisc(Source, C.Spread, C.CX, C.CY, C.Radius);
+    PlainBlurDisc(Plain, Source, C.Spread, C.CX, C.CY, C.Radius);
+    EXPECT_EQ(ColourDifference(Fast, Plain), "") << C.Name;
+    EXPECT_EQ(Fast.TileCount(), Plain.TileCount()) << C.Name;
+  }
+}
+
+TEST_F(BlockDrawTest, MaskedBlur) {
+  TBlockImage Source, Target;
+  TBlockChannel Mask;
+  Source.SetSize(64, 64);
+  Target.SetSize(64, 64);
+  Mask.SetSize(64, 64);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X)
+      Source.SetPixel(X, Y, static_cast<std::uint32_t>(0x12000000 + (X * 31 + Y * 17) * 0x010305));
+  const auto Byte = [&](int X, int Y, int Shift) {
+    const int CX = std::clamp(X, 0, 63), CY = std::clamp(Y, 0, 63);
+    return static_cast<int>(Source.GetPixel(CX, CY) >> Shift & 0xFF);
+  };
+  // (w * centre + the eight neighbours) div (8 + w), by hand for each byte.
+  const auto Weighted = [&](int X, int Y, int W) {
+    std::uint32_t C = 0xFF000000u;
+    for (const int Shift : {0, 8, 16}) {
+      int Sum = 0;
+      for (int I = -1; I <= 1; ++I)
+        for (int J = -1; J <= 1; ++J) Sum += Byte(X + J, Y + I, Shift) * (I == 0 && J == 0 ? W : 1);
+      C |= static_cast<std::uint32_t>(Sum / (8 + W)) << Shift;
+    }
+    return C;
+  };
+  struct Case {
+    const char* Name;
+    int X, Y;
+    std::uint8_t M;
+    std::uint32_t Expected;
+  };
+  const Case Cases[] = {
+      {"mask 0 copies the pixel, top byte included", 3, 3, 0, Source.GetPixel(3, 3)},
+      {"mask 1 copies the pixel", 4, 3, 1, Source.GetPixel(4, 3)},
+      {"mask 255: the plain 3 x 3 mean", 3, 4, 255, Weighted(3, 4, 1)},
+      {"mask 31: centre weight 1", 5, 5, 31, Weighted(5, 5, 1)},
+      {"mask 2: centre weight 30", 2, 5, 2, Weighted(2, 5, 30)},
+      {"mask 20 at the corner, clamped reads", 0, 0, 20, Weighted(0, 0, 12)},
+  };
+  for (const Case& C : Cases) Mask.SetChannelPixel(C.X, C.Y, C.M);
+  Source.MaskedBlurTo(Target, Mask, 0, 0, 8, 8);
+  for (const Case& C : Cases) EXPECT_EQ(Target.GetPixel(C.X, C.Y), C.Expected) << C.Name;
+  EXPECT_EQ(Target.GetPixel(8, 0), Target.DefaultColour()) << "outside the rectangle";
+}
+
+}  // namespace
