@@ -2,8 +2,11 @@
 
 #include <QCommandLineParser>
 
+#include <climits>
+
 #include "CheckCommand.h"
 #include "DemoCommand.h"
+#include "RenderCommand.h"
 
 namespace {
 
@@ -11,6 +14,7 @@ constexpr const char* Commands =
     "Commands:\n"
     "  check [--json] FILE...  Validate event files and tell what is in them.\n"
     "  demo OUT.vur            Write a sample recording of 800 x 600.\n"
+    "  render FILE -o OUT.png  Replay a recording and save its canvas as a picture.\n"
     "\n"
     "Run 'tessera COMMAND --help' for a command's options.";
 
@@ -76,6 +80,76 @@ int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream&
   return RunDemo(Files.front(), Out, Err);
 }
 
+// Reads a whole number in Low .. High from Text; False for anything else.
+bool ParseCount(const QString& Text, long long Low, long long High, long long& Value) {
+  bool Ok = false;
+  Value = Text.toLongLong(&Ok);
+  return Ok && Value >= Low && Value <= High;
+}
+
+// Fills Options from the parsed render options; a usage complaint otherwise.
+QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Options) {
+  if (Parser.isSet("steps") && Parser.isSet("at")) return "render: give --steps or --at, not both";
+  long long Count = 0;
+  if (Parser.isSet("steps")) {
+    if (!ParseCount(Parser.value("steps"), 1, INT_MAX, Count))
+      return "render: --steps takes a whole number of at least 1";
+    Options.Steps = static_cast<int>(Count);
+  }
+  if (Parser.isSet("at")) {
+    bool Ok = false;
+    Options.AtPercent = Parser.value("at").toFloat(&Ok);
+    if (!Ok || !(Options.AtPercent >= 0 && Options.AtPercent <= 100))
+      return "render: --at takes a percentage from 0 to 100";
+  }
+  if (Parser.isSet("size")) {
+    Options.Size = ParseSize(Parser.value("size"));
+    if (!Options.Size.isValid()) return "render: --size takes WIDTHxHEIGHT, both at least 1";
+  }
+  Options.BudgetBytes = DefaultBudgetBytes();
+  if (Parser.isSet("memory-limit")) {
+    if (!ParseCount(Parser.value("memory-limit"), 1, 1 << 30, Count))
+      return "render: --memory-limit takes a whole number of megabytes, at least 1";
+    Options.BudgetBytes = static_cast<std::size_t>(Count) * 1024 * 1024;
+  }
+  return {};
+}
+
+int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                     QTextStream& Err) {
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription(
+      "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
+      "Exit status: 0 when the picture was written, 1 when the recording is broken or its "
+      "replay passes the memory limit (no picture is written then), 2 for a usage error.");
+  const QCommandLineOption Help = Parser.addHelpOption();
+  Parser.addOptions({
+      {{"o", "output"}, "The picture to write.", "OUT.png"},
+      {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
+      {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
+      {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
+      {"memory-limit", "Stop the replay when its pictures need more than MB megabytes "
+                       "(default: half of the physical memory).", "MB"},
+  });
+  Parser.addPositionalArgument("render", "Replay a recording into a picture.", "render");
+  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
+  int Status = 0;
+  if (!ParseCommand(Parser, Program, "render", Rest, Err, Status)) return Status;
+  if (WantsHelp(Parser, Help)) {
+    Out << Parser.helpText();
+    return 0;
+  }
+  const QStringList Files = Parser.positionalArguments().mid(1);
+  if (Files.size() != 1) return UsageError(Err, "render: give exactly one event file");
+  if (!Parser.isSet("output")) return UsageError(Err, "render: no output picture given (-o)");
+  RenderOptions Options;
+  Options.Input = Files.front();
+  Options.Output = Parser.value("output");
+  const QString Complaint = ReadRenderOptions(Parser, Options);
+  if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
+  return RunRender(Options, Err);
+}
+
 }  // namespace
 
 int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& Err) {
@@ -85,7 +159,7 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
       QString(Commands));
   const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Version = Parser.addVersionOption();
-  Parser.addPositionalArgument("command", "check or demo.", "COMMAND [ARGS...]");
+  Parser.addPositionalArgument("command", "check, demo or render.", "COMMAND [ARGS...]");
   // Everything from the command on belongs to the command.
   Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
   if (!Parser.parse(Arguments)) return UsageError(Err, Parser.errorText());
@@ -105,5 +179,6 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
   const QString Command = Positional.front();
   if (Command == "check") return RunCheckCommand(Program, Rest, Out, Err);
   if (Command == "demo") return RunDemoCommand(Program, Rest, Out, Err);
+  if (Command == "render") return RunRenderCommand(Program, Rest, Out, Err);
   return UsageError(Err, QString("unknown command '%1'").arg(Command));
 }
