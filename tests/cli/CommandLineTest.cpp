@@ -23,7 +23,8 @@ Result Tessera(const QStringList& Arguments) {
   P.start(TESSERA_BINARY, Arguments);
   EXPECT_TRUE(P.waitForFinished(30000)) << Arguments.join(' ').toStdString();
   return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-          QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+          QString::fromUtf8(P.readAllStandardOutput()),
+          QString::fromUtf8(P.readAllStandardError())};
 }
 
 QString Saved(const TempPath& File, const EventWriter& W) {
@@ -59,7 +60,8 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
       {"demo without a file", {"demo"}, 2, "", "exactly one"},
       {"demo with two files", {"demo", "a.vur", "b.vur"}, 2, "", "exactly one"},
       {"check valid files", {"check", G, G}, 0, "valid, not locked, canvas 8 x 8", ""},
-      {"check with a broken file", {"check", G, B}, 1, "broken (unknown code 1000 at offset 6)", ""},
+      {"check with a broken file", {"check", G, B}, 1, "broken (unknown code 1000 at offset 6)",
+       ""},
       {"json after the files", {"check", B, "--json"}, 1, "\"fault\":\"unknown_code\"", ""},
   };
   for (const Case& C : Cases) {
@@ -97,7 +99,8 @@ TEST(CommandLine, DemoWritesAValidRecordingThatCheckAccepts) {
   ASSERT_EQ(Written.Status, 0) << Written.Err.toStdString();
   const Result Checked = Tessera({"check", Path});
   EXPECT_EQ(Checked.Status, 0) << Checked.Out.toStdString();
-  EXPECT_TRUE(Checked.Out.contains("valid, not locked, canvas 800 x 600")) << Checked.Out.toStdString();
+  EXPECT_TRUE(Checked.Out.contains("valid, not locked, canvas 800 x 600"))
+      << Checked.Out.toStdString();
 
   const TempPath Folder;
   const Result Failed = Tessera({"demo", QString::fromStdString(Folder.Path() + "/missing/x.vur")});
