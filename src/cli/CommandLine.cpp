@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "CheckCommand.h"
+#include "CommandParsing.h"
 #include "DemoCommand.h"
 #include "RenderCommand.h"
 
@@ -17,27 +18,6 @@ constexpr const char* Commands =
     "  render FILE -o OUT.png  Replay a recording and save its canvas as a picture.\n"
     "\n"
     "Run 'tessera COMMAND --help' for a command's options.";
-
-// The parser's own --help-all counts as --help.
-bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help) {
-  return Parser.isSet(Help) || Parser.isSet("help-all");
-}
-
-int UsageError(QTextStream& Err, const QString& Message) {
-  Err << "tessera: " << Message << "\nTry 'tessera --help'.\n";
-  Err.flush();
-  return UsageErrorStatus;
-}
-
-// Parses a command's own arguments; the command name stays the first positional argument.
-bool ParseCommand(QCommandLineParser& Parser, const QString& Program, const QString& Command,
-                  const QStringList& Rest, QTextStream& Err, int& Status) {
-  if (!Parser.parse(QStringList{Program, Command} + Rest)) {
-    Status = UsageError(Err, Parser.errorText());
-    return false;
-  }
-  return true;
-}
 
 int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                     QTextStream& Err) {
@@ -80,13 +60,6 @@ int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream&
   return RunDemo(Files.front(), Out, Err);
 }
 
-// Reads a whole number in Low .. High from Text; False for anything else.
-bool ParseCount(const QString& Text, long long Low, long long High, long long& Value) {
-  bool Ok = false;
-  Value = Text.toLongLong(&Ok);
-  return Ok && Value >= Low && Value <= High;
-}
-
 // Fills Options from the parsed render options; a usage complaint otherwise.
 QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Options) {
   if (Parser.isSet("steps") && Parser.isSet("at")) return "render: give --steps or --at, not both";
@@ -106,13 +79,7 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
     Options.Size = ParseSize(Parser.value("size"));
     if (!Options.Size.isValid()) return "render: --size takes WIDTHxHEIGHT, both at least 1";
   }
-  Options.BudgetBytes = DefaultBudgetBytes();
-  if (Parser.isSet("memory-limit")) {
-    if (!ParseCount(Parser.value("memory-limit"), 1, 1 << 30, Count))
-      return "render: --memory-limit takes a whole number of megabytes, at least 1";
-    Options.BudgetBytes = static_cast<std::size_t>(Count) * 1024 * 1024;
-  }
-  return {};
+  return ReadMemoryLimit(Parser, "render", Options.BudgetBytes);
 }
 
 int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
@@ -128,8 +95,7 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
       {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
       {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
       {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
-      {"memory-limit", "Stop the replay when its pictures need more than MB megabytes "
-                       "(default: half of the physical memory).", "MB"},
+      MemoryLimitOption(),
   });
   Parser.addPositionalArgument("render", "Replay a recording into a picture.", "render");
   Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");

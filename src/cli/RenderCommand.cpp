@@ -1,6 +1,5 @@
 #include "RenderCommand.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -11,41 +10,11 @@
 #include "CanvasImage.h"
 #include "CheckCommand.h"
 #include "HeadlessReplay.h"
+#include "ProgressLine.h"
 
 namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
-constexpr qint64 ProgressIntervalMs = 200;
-
-// A progress line on a terminal, rewritten in place; nothing at all when stderr is a file.
-class TProgressLine {
-public:
-  TProgressLine(QTextStream& Err, const QString& File)
-      : FErr(Err), FFile(File), FShown(isatty(STDERR_FILENO) == 1) {
-    FClock.start();
-  }
-  ~TProgressLine() {
-    if (FShown && FWritten) FErr << "\n";
-    FErr.flush();
-  }
-  void Update(const THeadlessReplay& Replay, bool Force = false) {
-    if (!FShown || (!Force && FClock.elapsed() < ProgressIntervalMs)) return;
-    FClock.restart();
-    FWritten = true;
-    FErr << QString("\r%1: %2% (%3 steps)")
-                .arg(FFile)
-                .arg(static_cast<int>(Replay.Packet().Progress()))
-                .arg(Replay.Steps());
-    FErr.flush();
-  }
-
-private:
-  QTextStream& FErr;
-  QString FFile;
-  bool FShown;
-  bool FWritten = false;
-  QElapsedTimer FClock;
-};
 
 bool ReachedStop(const RenderOptions& Options, const THeadlessReplay& Replay) {
   if (Options.Steps > 0 && Replay.Steps() >= Options.Steps) return true;
@@ -84,9 +53,15 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
 
   THeadlessReplay Replay(std::move(Packet), Locked, Options.BudgetBytes);
   {
-    TProgressLine Progress(Err, Options.Input);
-    while (Replay.Step() && !ReachedStop(Options, Replay)) Progress.Update(Replay);
-    Progress.Update(Replay, true);
+    TProgressLine Progress(Err);
+    const auto Text = [&] {
+      return QString("%1: %2% (%3 steps)")
+          .arg(Options.Input)
+          .arg(static_cast<int>(Replay.Packet().Progress()))
+          .arg(Replay.Steps());
+    };
+    while (Replay.Step() && !ReachedStop(Options, Replay)) Progress.Update(Text);
+    Progress.Update(Text, true);
   }
   if (Replay.OverBudget()) {
     return Failure(Err, Options.Input,

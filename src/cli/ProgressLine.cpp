@@ -1,0 +1,31 @@
+#include "ProgressLine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 ProgressIntervalMs = 200;
+
+}  // namespace
+
+TProgressLine::TProgressLine(QTextStream& Err, TProgressShown Wanted)
+    : FErr(Err), FShown(Wanted == TProgressShown::Yes && isatty(STDERR_FILENO) == 1) {
+  FClock.start();
+}
+
+TProgressLine::~TProgressLine() {
+  if (FShown && FLength > 0) FErr << "\n";
+  FErr.flush();
+}
+
+void TProgressLine::Update(const std::function<QString()>& Text, bool Force) {
+  if (!FShown || (!Force && FClock.elapsed() < ProgressIntervalMs)) return;
+  FClock.restart();
+  const QString Line = Text();
+  // Blanks over the rest of a longer line shown before.
+  FErr << "\r" << Line << QString(std::max<qsizetype>(FLength - Line.size(), 0), ' ');
+  FLength = std::max<qsizetype>(Line.size(), 1);
+  FErr.flush();
+}
