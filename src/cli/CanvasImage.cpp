@@ -17,9 +17,13 @@ QImage CanvasImage(const TTC& Surface) {
   return Picture;
 }
 
+QSize FittedSize(QSize Picture, QSize Box) {
+  return Picture.scaled(Box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QImage Thumbnail(const QImage& Picture, QSize Box) {
-  const QSize Fitted = Picture.size().scaled(Box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-  return Picture.scaled(Fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return Picture.scaled(FittedSize(Picture.size(), Box), Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
 }
 
 bool SavePng(const QImage& Picture, const QString& Path, QString& Error) {

@@ -9,6 +9,9 @@
 // The surface as an 8-bit RGB picture of its size; the top byte of each pixel is dropped.
 QImage CanvasImage(const TTC& Surface);
 
+// The size of a picture scaled to fit inside Box with its aspect kept (at least 1 x 1).
+QSize FittedSize(QSize Picture, QSize Box);
+
 // The picture scaled smoothly to fit inside Box with its aspect kept (at least 1 x 1).
 QImage Thumbnail(const QImage& Picture, QSize Box);
 

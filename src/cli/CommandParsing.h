@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
 #include <cstddef>
 
 // Pieces shared by the commands' own parsers.

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
-
 #include <functional>
 
 // Whether a command shows its progress line at all.
@@ -12,7 +11,7 @@ enum class TProgressShown : bool { No, Yes };
 // A progress line on a terminal, rewritten in place at most every 200 ms; nothing at all when
 // stderr is not a terminal or the line is not wanted.
 class TProgressLine {
-public:
+ public:
   explicit TProgressLine(QTextStream& Err, TProgressShown Wanted = TProgressShown::Yes);
   ~TProgressLine();
   TProgressLine(const TProgressLine&) = delete;
@@ -21,7 +20,7 @@ public:
   // Text is asked for only when the line is due (or Force), so callers may call this often.
   void Update(const std::function<QString()>& Text, bool Force = false);
 
-private:
+ private:
   QTextStream& FErr;
   bool FShown;
   qsizetype FLength = 0;  // of the text shown last; 0 before the first
