@@ -1,13 +1,13 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
-
 #include <climits>
 
 #include "CheckCommand.h"
 #include "CommandParsing.h"
 #include "DemoCommand.h"
 #include "ExportCommandLine.h"
+#include "InfoCommand.h"
 #include "RenderCommand.h"
 
 namespace {
@@ -17,6 +17,7 @@ constexpr const char* Commands =
     "  check [--json] FILE...  Validate event files and tell what is in them.\n"
     "  demo OUT.vur            Write a sample recording of 800 x 600.\n"
     "  export FILE -o OUT      Replay a recording into a time-lapse clip.\n"
+    "  info FILE               Tell what is in a recording and how it replays.\n"
     "  render FILE -o OUT.png  Replay a recording and save its canvas as a picture.\n"
     "\n"
     "Run 'tessera COMMAND --help' for a command's options.";
@@ -126,7 +127,8 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
       "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" + QString(Commands));
   const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Version = Parser.addVersionOption();
-  Parser.addPositionalArgument("command", "check, demo, export, info or render.", "COMMAND [ARGS...]");
+  Parser.addPositionalArgument("command", "check, demo, export, info or render.",
+                               "COMMAND [ARGS...]");
   // Everything from the command on belongs to the command.
   Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
   if (!Parser.parse(Arguments)) return UsageError(Err, Parser.errorText());
@@ -148,5 +150,6 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
   if (Command == "demo") return RunDemoCommand(Program, Rest, Out, Err);
   if (Command == "render") return RunRenderCommand(Program, Rest, Out, Err);
   if (Command == "export") return RunExportCommand(Program, Rest, Out, Err);
+  if (Command == "info") return RunInfoCommand(Program, Rest, Out, Err);
   return UsageError(Err, QString("unknown command '%1'").arg(Command));
 }
