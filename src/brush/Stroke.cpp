@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "raster/TrueCnvs.h"
-
 void TRectRegion::Include(int X, int Y) {
   if (Empty) {
     Left = Right = X;

@@ -73,7 +73,6 @@ public:
   float Travel() const { return FTravel; }
 
   // Mixing state.
-  const TTC* MixPixels() const { return FMixPixels.get(); }
   float CarriedRed() const { return FCarriedRed; }
   float CarriedGreen() const { return FCarriedGreen; }
   float CarriedBlue() const { return FCarriedBlue; }
@@ -99,6 +98,9 @@ public:
   float DabRadius(float Pressure) const;
   // The pressure curve: Pressure ^ PressureGamma in extended precision, kept within 0..1.
   float CurvePressure(float Pressure) const;
+  // The mixing bitmap, 2 x 1: pixel (0, 0) the colour loaded at the start of a Mixer stroke,
+  // pixel (1, 0) the colour of its last dab.
+  const TTC& MixPixels() const { return *FMixPixels; }
 
 private:
   enum class TWalkAxis { X, Y };
@@ -138,7 +140,8 @@ private:
   int FStepCount = 0;
   float FTravel = 0.0f;
 
-  // Mixing state: pixel (0, 0) the colour loaded at the start, (1, 0) the next dab's colour.
+  // Mixing state: the mixing bitmap and the canvas colour the brush carries along, 0..255
+  // per channel.
   std::unique_ptr<TTC> FMixPixels = NewMixPixels();
   float FCarriedRed = 0.0f;
   float FCarriedGreen = 0.0f;

@@ -8,14 +8,14 @@ namespace {
 
 // In the order of TRecordKind.
 constexpr const char* RecordNames[RecordKindCount] = {
-    "freehand stroke", "add layer",         "delete layer",      "merge visible layers",
-    "duplicate layer", "move layer",        "merge layer down",  "undo on a layer",
-    "select layer",    "layer visibility",  "layer opacity",     "layer blend mode",
-    "solo layer",      "whole-layer edit",  "fill layer",        "offset layer",
-    "erase rectangle", "fill rectangle",    "erase polygon",     "fill polygon",
-    "straight stroke", "canvas set-up",     "paper colour",      "canvas resize",
-    "canvas scale",    "rotate canvas",     "clear all undo",    "clear layer undo",
-    "alternative set-up", "visible layers edit", "lock marker",  "end",
+    "freehand stroke",    "add layer",           "delete layer",     "merge visible layers",
+    "duplicate layer",    "move layer",          "merge layer down", "undo on a layer",
+    "select layer",       "layer visibility",    "layer opacity",    "layer blend mode",
+    "solo layer",         "whole-layer edit",    "fill layer",       "offset layer",
+    "erase rectangle",    "fill rectangle",      "erase polygon",    "fill polygon",
+    "straight stroke",    "canvas set-up",       "paper colour",     "canvas resize",
+    "canvas scale",       "rotate canvas",       "clear all undo",   "clear layer undo",
+    "alternative set-up", "visible layers edit", "lock marker",      "end",
 };
 
 bool HasCanvas(const TScanReport& Report) { return Report.Width >= 0; }
@@ -38,8 +38,8 @@ FileCheck CheckFile(const QString& Path) {
   FileCheck Check;
   Check.Path = Path;
   TEventPacket Packet;
-  Check.Valid = Packet.LoadFromFile(QFile::encodeName(Path).toStdString(), Check.Locked,
-                                    &Check.Report);
+  Check.Valid =
+      Packet.LoadFromFile(QFile::encodeName(Path).toStdString(), Check.Locked, &Check.Report);
   return Check;
 }
 

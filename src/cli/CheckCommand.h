@@ -26,7 +26,7 @@ QString FaultKey(TScanFault Fault);
 QString RecordName(TRecordKind Kind);
 QString RecordKey(TRecordKind Kind);
 
-QString CheckText(const FileCheck& Check);   // a few lines, each ending in a newline
+QString CheckText(const FileCheck& Check);     // a few lines, each ending in a newline
 QByteArray CheckJson(const FileCheck& Check);  // one line of compact JSON, no newline
 
 enum class CheckFormat { Text, Json };

@@ -155,8 +155,7 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
 int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& Err) {
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
-      "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" +
-      QString(Commands));
+      "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" + QString(Commands));
   const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Version = Parser.addVersionOption();
   Parser.addPositionalArgument("command", "check, demo or render.", "COMMAND [ARGS...]");

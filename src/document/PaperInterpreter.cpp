@@ -50,6 +50,27 @@ bool ShowsItsOwnChange(TRecordKind Kind) {
   }
 }
 
+// Records 288..292.
+void EditLayer(TLayerMng& M, std::uint16_t Code, int L) {
+  switch (Code) {
+    case EventCode::FlipLayerVertical: M.FlipVertical(L); return;
+    case EventCode::FlipLayerHorizontal: M.FlipHorizontal(L); return;
+    case EventCode::RotateLayer180: M.Rotate180(L); return;
+    case EventCode::InvertLayer: M.Invert(L); return;
+    default: M.Clear(L); return;
+  }
+}
+
+// Records 528..531.
+void EditVisibleLayers(TLayerMng& M, std::uint16_t Code) {
+  switch (Code) {
+    case EventCode::FlipVisibleVertical: M.FlipVerticalAll(); return;
+    case EventCode::FlipVisibleHorizontal: M.FlipHorizontalAll(); return;
+    case EventCode::RotateVisible180: M.Rotate180All(); return;
+    default: M.InvertAll(); return;
+  }
+}
+
 }  // namespace
 
 bool TPaper::HasLayer(int Index) const { return FLayerMng && FLayerMng->ValidIndex(Index); }
@@ -191,13 +212,7 @@ void TPaper::LayerRecord(TRecordKind Kind, std::uint16_t Code, TEventPacket& Pac
       return;
     case TRecordKind::MergeVisible: (void)M.MergeVisible(); return;
     case TRecordKind::ClearAllUndo: M.ClearAllUndo(); return;
-    case TRecordKind::VisibleLayersEdit: {
-      static constexpr void (TLayerMng::*Edits[])() = {
-          &TLayerMng::FlipVerticalAll, &TLayerMng::FlipHorizontalAll, &TLayerMng::Rotate180All,
-          &TLayerMng::InvertAll};
-      (M.*Edits[Code - EventCode::FlipVisibleVertical])();
-      return;
-    }
+    case TRecordKind::VisibleLayersEdit: EditVisibleLayers(M, Code); return;
     default:
       Packet.ReadLayer(L);
       if (HasLayer(L)) OneLayerRecord(Kind, Code, L);
@@ -215,14 +230,10 @@ void TPaper::OneLayerRecord(TRecordKind Kind, std::uint16_t Code, int L) {
     case TRecordKind::SelectLayer: M.Select(L); return;
     case TRecordKind::SoloLayer: M.ToggleSolo(L); return;
     case TRecordKind::ClearLayerUndo: M.ClearUndo(L); return;
-    case TRecordKind::LayerEdit: {
-      static constexpr void (TLayerMng::*Edits[])(int) = {
-          &TLayerMng::FlipVertical, &TLayerMng::FlipHorizontal, &TLayerMng::Rotate180,
-          &TLayerMng::Invert, &TLayerMng::Clear};
+    case TRecordKind::LayerEdit:
       M.PushUndo(L);
-      (M.*Edits[Code - EventCode::FlipLayerVertical])(L);
+      EditLayer(M, Code, L);
       return;
-    }
     default: return;
   }
 }

@@ -26,13 +26,17 @@ enum class TScanFault : std::uint8_t {
 // records read up to the end record or the fault.
 struct TScanReport {
   TScanFault Fault = TScanFault::None;
-  int Offset = 0;          // where the faulty record starts (its code)
-  std::uint16_t Code = 0;  // and its code
-  std::uint16_t Markers = 0;  // bit k set: lock marker k was seen
-  int Width = -1;  // canvas size of the first record when it is a set-up; -1 without one
+  // Where the faulty record starts, and its code.
+  int Offset = 0;
+  std::uint16_t Code = 0;
+  // Bit k set: lock marker k was seen.
+  std::uint16_t Markers = 0;
+  // The canvas size of the first record when it is a set-up; -1 without one.
+  int Width = -1;
   int Height = -1;
   std::array<std::uint32_t, RecordKindCount> Records{};
-  std::uint64_t Samples = 0;  // pen samples of freehand strokes, the first ones included
+  // Pen samples of freehand strokes, the first ones included.
+  std::uint64_t Samples = 0;
 };
 
 // One validated event stream and the decoders that read it record by record.
@@ -74,20 +78,23 @@ public:
   // 297 and 304; Points needs room for 65535 points.
   void ReadPolygon(int& Layer, int& Count, TPoint* Points);
   void ReadColourPolygon(int& Layer, std::uint32_t& Colour, int& Count, TPoint* Points);
-  void ReadRect(int& Layer, int& X, int& Y, int& Width, int& Height);  // 295
-  void ReadColourRect(int& Layer, int& X, int& Y, int& Width, int& Height,
-                      std::uint32_t& Colour);                     // 296
-  void ReadLayerColour(int& Layer, std::uint32_t& Colour);        // 293
-  void ReadLayerOffset(int& Layer, int& DX, int& DY);             // 294
-  void ReadColour(std::uint32_t& Colour);                         // 513
-  void ReadCanvasSize(std::uint16_t& Width, std::uint16_t& Height);  // 512, 515
-  void ReadCanvasResize(std::uint16_t& Width, std::uint16_t& Height, int& Anchor);  // 514
+  // 295 and 296.
+  void ReadRect(int& Layer, int& X, int& Y, int& Width, int& Height);
+  void ReadColourRect(int& Layer, int& X, int& Y, int& Width, int& Height, std::uint32_t& Colour);
+  // 293, 294 and 513.
+  void ReadLayerColour(int& Layer, std::uint32_t& Colour);
+  void ReadLayerOffset(int& Layer, int& DX, int& DY);
+  void ReadColour(std::uint32_t& Colour);
+  // 512 and 515; 514.
+  void ReadCanvasSize(std::uint16_t& Width, std::uint16_t& Height);
+  void ReadCanvasResize(std::uint16_t& Width, std::uint16_t& Height, int& Anchor);
 
-  // The one-byte operands of layer records.
-  void ReadLayer(int& Layer);  // 257, 259, 261, 272, 273, 277, 288..292, 519
-  void ReadLayerMove(int& From, int& To);              // 260
-  void ReadLayerOpacity(int& Layer, int& Opacity);     // 275
-  void ReadLayerVisibility(int& Layer, bool& Visible);  // 274: True only for 1
+  // The byte operands of layer records. ReadLayer serves 257, 259, 261, 272, 273, 277,
+  // 288..292 and 519; then 260, 275 and 274, whose visibility is True only for a 1.
+  void ReadLayer(int& Layer);
+  void ReadLayerMove(int& From, int& To);
+  void ReadLayerOpacity(int& Layer, int& Opacity);
+  void ReadLayerVisibility(int& Layer, bool& Visible);
   // 256 and 276: a mode outside 0..3 is consumed but not delivered.
   void ReadNewLayerMode(int& Mode);
   void ReadLayerMode(int& Layer, int& Mode);

@@ -6,7 +6,8 @@ int TEventPacket::ReadCoordinate() {
 }
 
 std::uint16_t TEventPacket::ReadSize() {
-  return static_cast<std::uint16_t>(static_cast<int>(static_cast<float>(FBuffer.ReadWord()) * FScale));
+  return static_cast<std::uint16_t>(
+      static_cast<int>(static_cast<float>(FBuffer.ReadWord()) * FScale));
 }
 
 float TEventPacket::ReadFixed() { return static_cast<float>(FBuffer.ReadWord()) / 256.0f; }

@@ -45,7 +45,9 @@ EventWriter& EventWriter::BrushFields(const BrushBlock& B) {
   return Word(B.MixPercent).Word(B.FollowPercent).Word(B.FadeLength);
 }
 
-EventWriter& EventWriter::Sample6(const Sample& S) { return Int16(S.X).Int16(S.Y).Int16(S.Pressure); }
+EventWriter& EventWriter::Sample6(const Sample& S) {
+  return Int16(S.X).Int16(S.Y).Int16(S.Pressure);
+}
 
 EventWriter& EventWriter::StrokeHeader(std::uint8_t Tool, const BrushBlock& Brush, Sample First,
                                        std::uint16_t Count) {

@@ -22,8 +22,8 @@ constexpr std::uint16_t Fixed88(double V) { return static_cast<std::uint16_t>(V 
 // The 17-byte brush block of stroke records, each field as stored in the file.
 struct BrushBlock {
   std::uint8_t Layer = 0;
-  std::uint32_t Colour = 0;  // 0xRRGGBB, stored as the triple R, G, B
-  std::uint8_t Flags = 0;    // BrushFlag bits
+  std::uint32_t Colour = 0;          // 0xRRGGBB, stored as the triple R, G, B
+  std::uint8_t Flags = 0;            // BrushFlag bits
   std::uint16_t MinSizePercent = 0;  // this and the fields below: 8.8 fixed point
   std::uint16_t BrushSize = Fixed88(1.0);
   std::uint16_t PressureGamma = Fixed88(1.0);

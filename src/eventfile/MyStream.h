@@ -59,7 +59,7 @@ public:
   TMyFile& operator=(const TMyFile&) = delete;
 
   [[nodiscard]] bool Open(const std::string& FileName);  // at offset 0
-  int Read(void* Buffer, int N);  // the count read
+  int Read(void* Buffer, int N);                         // the count read
   void Close();
 
 private:

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "Block.h"
+#include "PixelKernels.h"
 
 namespace {
 
@@ -30,15 +30,6 @@ i64 Trunc(float V) { return static_cast<i64>(V); }
 
 // A box of up to (2 * 2^20 + 1)^2 pixels keeps its byte sums inside 64 bits.
 constexpr int SpreadLimit = 1 << 20;
-
-// TESSERA_REFERENCE_KERNELS=1 makes the blur disc sum each box pixel by pixel.
-bool ReferenceKernels() {
-  static const bool On = [] {
-    const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
-    return V != nullptr && std::string_view(V) == "1";
-  }();
-  return On;
-}
 
 // An inclusive range of pixel coordinates; empty when First > Last.
 struct TRange {
@@ -303,6 +294,7 @@ void TBlock::DrawChannelColumnSpan(int X, std::uint8_t Value, float Y0, float Y1
       [&](int Y, std::uint8_t V) { SetChannelPixel(X, Y, V); });
 }
 
+// Source is another block than Self: the sliding sums read source rows ahead of the writes.
 void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, float Radius) {
   CX = Bounded(CX);
   CY = Bounded(CY);
@@ -313,8 +305,9 @@ void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, 
   const TDiscGrid Disc(4, CX, CY, Radius);
   const int S = std::min(Spread == 0 ? 1 : Spread, SpreadLimit);
   const i64 N = (2 * i64{S} + 1) * (2 * i64{S} + 1);
-  // A negative spread leaves the box empty: every sum is 0.
-  const bool Direct = ReferenceKernels() || S < 0;
+  // The reference path sums every box pixel on its own; a negative spread leaves the box
+  // empty, every sum 0.
+  const bool Direct = ActiveKernelPath() == KernelPath::Reference || S < 0;
   std::optional<TBoxSums> Box;
   if (!Direct) Box.emplace(Source, S, Cols, Rows.First);
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {

@@ -66,14 +66,19 @@ void TChannel::Reallocate(int AWidth, int AHeight, std::size_t Bytes, int RowByt
   for (int Y = 0; Y < AHeight; ++Y) FRowOffsets[Y] = (AHeight - 1 - Y) * RowBytes;
 }
 
+bool TChannel::ClampInside(int& X, int& Y) const {
+  if (FWidth < 1 || FHeight < 1) return false;
+  X = std::clamp(X, 0, FWidth - 1);
+  Y = std::clamp(Y, 0, FHeight - 1);
+  return true;
+}
+
 void TChannel::SetPixel(int X, int Y, std::uint8_t V) {
-  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-  Row(Y)[X] = V;
+  if (Contains(X, Y)) Row(Y)[X] = V;
 }
 
 std::uint8_t TChannel::GetPixel(int X, int Y) const {
-  if (FWidth < 1 || FHeight < 1) return 0;
-  return Row(std::clamp(Y, 0, FHeight - 1))[std::clamp(X, 0, FWidth - 1)];
+  return ClampInside(X, Y) ? Row(Y)[X] : 0;
 }
 
 void TChannel::Fill(std::uint8_t V) {

@@ -49,6 +49,10 @@ public:
   std::uint8_t* Row(int Y) { return FBits + FRowOffsets[Y]; }
   const std::uint8_t* Row(int Y) const { return FBits + FRowOffsets[Y]; }
 
+  bool Contains(int X, int Y) const { return X >= 0 && Y >= 0 && X < FWidth && Y < FHeight; }
+  // Clamps X and Y into the bitmap; False when it has no pixels.
+  bool ClampInside(int& X, int& Y) const;
+
   void SetPixel(int X, int Y, std::uint8_t V);
   std::uint8_t GetPixel(int X, int Y) const;  // clamped coordinates
   void Fill(std::uint8_t V);

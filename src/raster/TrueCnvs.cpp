@@ -14,7 +14,7 @@ constexpr std::uint32_t ColourBytes = 0x00FFFFFFu;
 
 // The kernels of the active path; the reference ones when source and destination may
 // overlap, since the fast ones read and write through non-aliasing row pointers.
-const TRowKernels& KernelsFor(const void* Src, const void* Dst) {
+const TRowKernels& KernelsFor(const TChannel* Src, const TChannel* Dst) {
   return RowKernels(Src == Dst ? KernelPath::Reference : ActiveKernelPath());
 }
 
@@ -70,17 +70,15 @@ void TTC::SetSize(int AWidth, int AHeight) {
 }
 
 void TTC::SetPixel(int X, int Y, std::uint32_t C) {
-  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-  PixelRow(Y)[X] = C;
+  if (Contains(X, Y)) PixelRow(Y)[X] = C;
 }
 
 std::uint32_t TTC::GetPixel(int X, int Y) const {
-  if (FWidth < 1 || FHeight < 1) return 0;
-  return PixelRow(std::clamp(Y, 0, FHeight - 1))[std::clamp(X, 0, FWidth - 1)];
+  return ClampInside(X, Y) ? PixelRow(Y)[X] : 0;
 }
 
 void TTC::BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha) {
-  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+  if (!Contains(X, Y)) return;
   if (Alpha == 255) {
     PixelRow(Y)[X] = C;
     return;
@@ -163,7 +161,7 @@ void TTC::PaintColourThroughMask(const TChannel& Mask, int MX, int MY, int W, in
 }
 
 void TTC::ResampleTo(TTC& Dst) const {
-  if (FWidth < 1 || FHeight < 1) return;
+  if (FWidth < 1 || FHeight < 1 || Dst.Width() < 1 || Dst.Height() < 1) return;
   const std::vector<int> Cols = SamplePositions(FWidth, Dst.Width());
   const std::vector<int> Rows = SamplePositions(FHeight, Dst.Height());
   for (int Y = 0; Y < Dst.Height(); ++Y) {

@@ -428,7 +428,7 @@ TEST(StrokeMixer, BrushLoadsTheClampedAverageAroundTheFirstSample) {
     S.SetColour(0x0000FF);
     S.SetMixPercent(C.MixPercent);
     S.BeginStroke(Scene.Layer, C.LayerMode, 0, 0, 1.0f);
-    EXPECT_EQ(S.MixPixels()->GetPixel(0, 0), C.Loaded);
+    EXPECT_EQ(S.MixPixels().GetPixel(0, 0), C.Loaded);
     EXPECT_EQ(S.CarriedRed(), C.Carried);
     EXPECT_EQ(S.CarriedGreen(), C.Carried);
     EXPECT_EQ(S.CarriedBlue(), C.Carried);
@@ -474,7 +474,7 @@ TEST(StrokeMixer, DabColourFadesToTheBrushAndFollowsTheCanvas) {
     Got.Line(S, 20, 20, 1, 20, 20, 1);
     EXPECT_EQ((std::array<float, 3>{S.CarriedRed(), S.CarriedGreen(), S.CarriedBlue()}),
               C.Carried);
-    EXPECT_EQ(S.MixPixels()->GetPixel(1, 0), C.DabColour);
+    EXPECT_EQ(S.MixPixels().GetPixel(1, 0), C.DabColour);
     Want.Work.DrawColourDisc(C.DabColour, Soft::No, 20.5f, 20.5f, 3.0f, 0.35f);
     EXPECT_TRUE(SameScene(Want, Got));
   }
@@ -500,7 +500,7 @@ TEST(StrokeMixer, CarriedColourFollowsTheFourPointsJustOutsideTheRim) {
   EXPECT_EQ((std::array<float, 3>{S.CarriedRed(), S.CarriedGreen(), S.CarriedBlue()}),
             (std::array<float, 3>{140, 135, 133}));
   // The black brush colour blended towards it at Trunc(255.99 / 100 * 255) mod 256 = 140.
-  EXPECT_EQ(S.MixPixels()->GetPixel(1, 0), 0xFF4C4948u);
+  EXPECT_EQ(S.MixPixels().GetPixel(1, 0), 0xFF4C4948u);
 }
 
 TEST(StrokeMixer, DabColourFadesByTravelOverTwiceTheRadiusTimesFadeLength) {
@@ -515,7 +515,7 @@ TEST(StrokeMixer, DabColourFadesByTravelOverTwiceTheRadiusTimesFadeLength) {
   S.SetFadeLength(1);
   S.BeginStroke(Got.Layer, 0, 20, 20, 1.0f);
   Got.Line(S, 20, 20, 1, 21, 20, 1);
-  EXPECT_EQ(S.MixPixels()->GetPixel(1, 0), 0xFF6A7F94u);
+  EXPECT_EQ(S.MixPixels().GetPixel(1, 0), 0xFF6A7F94u);
 }
 
 TEST(StrokeMixer, PressureScalesRadiusFromAThirdAndOpacityFrom035) {

@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
 #include <functional>
 
 #include "CheckCommand.h"
@@ -32,8 +31,9 @@ const Case Cases[] = {
      "", -1},
     {"unknown code", [](EventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).Code(300).End(); }, false,
      false, "unknown_code", "unknown code 300 at offset 9", 9},
-    {"cut short", [](EventWriter& W) { W.CanvasSetUp(8, 8).FillRect(0, 1, 2, 3, 4, 5).Truncate(3); },
-     false, false, "record_cut_short", "record cut short at offset 6", 6},
+    {"cut short",
+     [](EventWriter& W) { W.CanvasSetUp(8, 8).FillRect(0, 1, 2, 3, 4, 5).Truncate(3); }, false,
+     false, "record_cut_short", "record cut short at offset 6", 6},
     {"missing end", [](EventWriter& W) { W.CanvasSetUp(8, 8).MergeVisible(); }, false, false,
      "missing_end_record", "missing end record", -1},
     {"first not a set-up", [](EventWriter& W) { W.LockMarker(0).CanvasScale(8, 8).End(); }, false,
@@ -82,7 +82,8 @@ TEST(CheckCommand, AMissingFileIsUnreadable) {
   const TempPath Missing;
   const FileCheck Check = CheckFile(QString::fromStdString(Missing.Path()));
   EXPECT_FALSE(Check.Valid);
-  EXPECT_EQ(CheckText(Check), QString::fromStdString(Missing.Path()) + ": broken (unreadable), not locked\n");
+  EXPECT_EQ(CheckText(Check),
+            QString::fromStdString(Missing.Path()) + ": broken (unreadable), not locked\n");
   const QJsonObject Json = QJsonDocument::fromJson(CheckJson(Check)).object();
   EXPECT_EQ(Json["fault"].toString(), "unreadable");
   EXPECT_TRUE(Json["canvas"].isNull());
@@ -91,15 +92,17 @@ TEST(CheckCommand, AMissingFileIsUnreadable) {
 TEST(CheckCommand, CountsRecordsByKindAndStrokeSamples) {
   EventWriter W;
   W.CanvasSetUp(320, 200).AddLayer(0).AddLayer(2);
-  W.StrokeRecord(0, BrushBlock{}, std::vector<Sample>(5)).StrokeRecord(3, BrushBlock{}, std::vector<Sample>(2));
+  W.StrokeRecord(0, BrushBlock{}, std::vector<Sample>(5))
+      .StrokeRecord(3, BrushBlock{}, std::vector<Sample>(2));
   W.EditLayer(LayerEdit::Invert, 1).End();
   const TempFile File(W.Bytes());
   const FileCheck Check = CheckFile(QString::fromStdString(File.Path()));
   const QString Path = QString::fromStdString(File.Path());
-  EXPECT_EQ(CheckText(Check), Path + ": valid, not locked, canvas 320 x 200\n"
-                                     "  records: 7 (freehand stroke 2, add layer 2, "
-                                     "whole-layer edit 1, canvas set-up 1, end 1)\n"
-                                     "  stroke samples: 7\n");
+  EXPECT_EQ(CheckText(Check), Path +
+                                  ": valid, not locked, canvas 320 x 200\n"
+                                  "  records: 7 (freehand stroke 2, add layer 2, "
+                                  "whole-layer edit 1, canvas set-up 1, end 1)\n"
+                                  "  stroke samples: 7\n");
   const QJsonObject Json = QJsonDocument::fromJson(CheckJson(Check)).object();
   EXPECT_EQ(Json["record_count"].toInt(), 7);
   EXPECT_EQ(Json["samples"].toInt(), 7);

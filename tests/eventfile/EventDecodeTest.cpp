@@ -130,9 +130,12 @@ TEST_F(EventDecode, AStraightStrokeTakesOnlyToolKindsZeroToFour) {
     TToolKind Expected;
   };
   const Case Cases[] = {
-      {"pen", 0, TToolKind::Pen},         {"soften", 4, TToolKind::Soften},
-      {"eraser", 3, TToolKind::Eraser},   {"5 keeps", 5, TToolKind::Mixer},
-      {"9 keeps", 9, TToolKind::Mixer},   {"-1 keeps", -1, TToolKind::Mixer},
+      {"pen", 0, TToolKind::Pen},
+      {"soften", 4, TToolKind::Soften},
+      {"eraser", 3, TToolKind::Eraser},
+      {"5 keeps", 5, TToolKind::Mixer},
+      {"9 keeps", 9, TToolKind::Mixer},
+      {"-1 keeps", -1, TToolKind::Mixer},
       {"256 keeps (low byte 0)", 256, TToolKind::Mixer},
   };
   for (const Case& C : Cases) {

@@ -92,10 +92,10 @@ TEST(EventScan, StreamStructure) {
       {"alternative set-up first", [](EventWriter& W) { W.AlternativeSetUp(8, 8).End(); }, Good},
       {"alternative set-up, then set-up",
        [](EventWriter& W) { W.AlternativeSetUp(8, 8).CanvasSetUp(9, 9).End(); }, Good},
-      {"one stray byte after the last record", [](EventWriter& W) { W.CanvasSetUp(8, 8).Byte(0xFF); },
-       Broken(TScanFault::CutShort, 6)},
-      {"garbage after the end",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).End().Code(999).Byte(1); }, Good},
+      {"one stray byte after the last record",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).Byte(0xFF); }, Broken(TScanFault::CutShort, 6)},
+      {"garbage after the end", [](EventWriter& W) { W.CanvasSetUp(8, 8).End().Code(999).Byte(1); },
+       Good},
       {"canvas scale first", [](EventWriter& W) { W.CanvasScale(8, 8).End(); },
        Broken(TScanFault::FirstNotCanvas, 0)},
       {"canvas resize first", [](EventWriter& W) { W.CanvasResize(8, 8, 0).End(); },
@@ -110,7 +110,9 @@ TEST(EventScan, StreamStructure) {
       {"unknown code", [](EventWriter& W) { W.CanvasSetUp(8, 8).Code(5).End(); },
        Broken(TScanFault::UnknownCode, 6)},
       {"stroke without further samples",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).StrokeRecord(0, Brush, std::vector<Sample>(1)).End(); },
+       [](EventWriter& W) {
+         W.CanvasSetUp(8, 8).StrokeRecord(0, Brush, std::vector<Sample>(1)).End();
+       },
        Good},
       {"stroke announcing more samples than follow",
        [&](EventWriter& W) {
@@ -194,8 +196,8 @@ TEST(EventScan, CanvasEdgesAbove6399AreRefusedInEverySizeRecord) {
       {"later set-up height 6400",
        [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasSetUp(8, 6400).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
-      {"resize to 6399", [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(6399, 6399, 4).End(); },
-       Good},
+      {"resize to 6399",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(6399, 6399, 4).End(); }, Good},
       {"resize height 6400",
        [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(10, 6400, 4).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
@@ -253,7 +255,8 @@ TEST(EventScan, EveryCodeHasItsPayloadLength) {
   };
   for (std::uint8_t Tool = 0; Tool <= 4; ++Tool) {
     Cases.push_back({"stroke, one sample",
-                     [=](EventWriter& W) { W.StrokeRecord(Tool, Brush, std::vector<Sample>(1)); }, 25});
+                     [=](EventWriter& W) { W.StrokeRecord(Tool, Brush, std::vector<Sample>(1)); },
+                     25});
     Cases.push_back({"stroke, three further samples",
                      [=](EventWriter& W) { W.StrokeHeader(Tool, Brush, {}, 3).Samples(Samples3); },
                      43});
@@ -283,8 +286,8 @@ TEST(EventScan, EveryCodeHasItsPayloadLength) {
 
 // Exactly these codes are outside the record table.
 bool IsInvalidCode(int Code) {
-  const int Ranges[][2] = {{5, 255},   {262, 271}, {278, 287}, {298, 303}, {306, 511},
-                           {521, 527}, {532, 767}, {784, 65534}};
+  const int Ranges[][2] = {{5, 255},   {262, 271}, {278, 287}, {298, 303},
+                           {306, 511}, {521, 527}, {532, 767}, {784, 65534}};
   for (const auto& R : Ranges) {
     if (Code >= R[0] && Code <= R[1]) return true;
   }
@@ -352,7 +355,9 @@ TEST(EventScan, TheReportCountsRecordsByKindAndStrokeSamples) {
   Count(TRecordKind::LayerEdit) = 2;
   Count(TRecordKind::FillRect) = 1;
   Count(TRecordKind::End) = 1;
-  for (int K = 0; K < RecordKindCount; ++K) EXPECT_EQ(Report.Records[K], Expected[K]) << "kind " << K;
+  for (int K = 0; K < RecordKindCount; ++K) {
+    EXPECT_EQ(Report.Records[K], Expected[K]) << "kind " << K;
+  }
   EXPECT_EQ(Report.Samples, 5u);
   EXPECT_EQ(Report.Width, 800);
   EXPECT_EQ(Report.Height, 600);

@@ -90,10 +90,8 @@ TEST(MyMemory, WordsAreLittleEndianUnsignedOrSigned) {
     std::int16_t SmallInt;
   };
   const Case Cases[] = {
-      {"FF FF", 0xFF, 0xFF, 65535, -1},
-      {"34 12", 0x34, 0x12, 0x1234, 0x1234},
-      {"00 80", 0x00, 0x80, 32768, -32768},
-      {"FF 7F", 0xFF, 0x7F, 32767, 32767},
+      {"FF FF", 0xFF, 0xFF, 65535, -1},     {"34 12", 0x34, 0x12, 0x1234, 0x1234},
+      {"00 80", 0x00, 0x80, 32768, -32768}, {"FF 7F", 0xFF, 0x7F, 32767, 32767},
       {"01 00", 0x01, 0x00, 1, 1},
   };
   for (const Case& C : Cases) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "LayerScene.h"
@@ -307,14 +308,15 @@ TEST_F(LayerMngEditsTest, EditsOfAllVisibleLayersSkipHiddenOnes) {
     Stack.SetVisible(1, false);
     Stack.Select(2);
     Stack.PushUndo(2);
-    TLayer Expected[3] = {TLayer(0), TLayer(1), TLayer(2)};
+    std::vector<std::unique_ptr<TLayer>> Expected;
     for (int K = 0; K < 3; ++K) {
-      Expected[K].SetSize(W, H);
-      Expected[K].Assign(Stack.Layer(K));
-      if (K != 1) (Expected[K].*C.One)();
+      Expected.push_back(std::make_unique<TLayer>(Modes[K]));
+      Expected[K]->SetSize(W, H);
+      Expected[K]->Assign(Stack.Layer(K));
+      if (K != 1) (Expected[K].get()->*C.One)();
     }
     (Stack.*C.All)();
-    for (int K = 0; K < 3; ++K) EXPECT_TRUE(SamePixels(Stack.Image(K), Expected[K].Image())) << K;
+    for (int K = 0; K < 3; ++K) EXPECT_TRUE(SamePixels(Stack.Image(K), Expected[K]->Image())) << K;
     EXPECT_EQ(Stack.Current(), 2);
     EXPECT_TRUE(SamePixels(Stack.WorkImage(2), Stack.Image(2)));
     EXPECT_TRUE(Stack.CanUndo(2));

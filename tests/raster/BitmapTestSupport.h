@@ -27,7 +27,7 @@ inline std::vector<std::uint32_t> PixelsOf(const TTC& B) {
   return P;
 }
 
-inline std::vector<std::uint8_t> BytesOf(const TChannel& B) {
+inline std::vector<std::uint8_t> PixelsOf(const TChannel& B) {
   std::vector<std::uint8_t> P;
   for (int Y = 0; Y < B.Height(); ++Y) {
     for (int X = 0; X < B.Width(); ++X) P.push_back(B.Row(Y)[X]);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/Block.h"
+#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -216,12 +217,13 @@ TEST_F(BlockDrawTest, DiscsTakeHostileInputsQuietly) {
       {"huge radius", 10, 10, 1e9f, 1},
   };
   for (const Case& C : Cases) {
-    TBlockImage Image;
+    TBlockImage Image, Source;
     TBlockChannel Mask;
     Image.SetSize(64, 64);
+    Source.SetSize(64, 64);
     Mask.SetSize(64, 64);
     Image.DrawColourDisc(0x00FF0000, Soft::Yes, C.CX, C.CY, C.Radius, C.Opacity);
-    Image.DrawBlurDisc(Image, 3, C.CX, C.CY, C.Radius);
+    Image.DrawBlurDisc(Source, 3, C.CX, C.CY, C.Radius);
     Mask.DrawChannelDisc(255, C.CX, C.CY, C.Radius, C.Opacity, Soft::Yes);
     Mask.DrawChannelRowSpan(5, 255, C.CX, C.Radius, C.Opacity);
     Mask.DrawChannelColumnSpan(5, 255, C.CY, C.Radius, C.Opacity);
@@ -545,19 +547,25 @@ TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
       {"disc outside the canvas but in range", 3, 120, 20, 6},
       {"tiny disc", 6, 30, 30, 0.9f},
   };
-  std::mt19937 Rng(3);
-  TBlockImage Source;
-  FillRandom(Source, Rng, 100, 80);
-  for (const Case& C : Cases) {
-    TBlockImage Fast, Plain;
-    FillRandom(Fast, Rng, 100, 80);
-    Plain.SetSize(100, 80);
-    Fast.CloneTo(Plain);
-    Fast.DrawBlurDisc(Source, C.Spread, C.CX, C.CY, C.Radius);
-    PlainBlurDisc(Plain, Source, C.Spread, C.CX, C.CY, C.Radius);
-    EXPECT_EQ(ColourDifference(Fast, Plain), "") << C.Name;
-    EXPECT_EQ(Fast.TileCount(), Plain.TileCount()) << C.Name;
+  const KernelPath Active = ActiveKernelPath();
+  for (const KernelPath Path : {KernelPath::Fast, KernelPath::Reference}) {
+    SetActiveKernelPath(Path);
+    const char* PathName = Path == KernelPath::Fast ? "sliding sums" : "reference path";
+    std::mt19937 Rng(3);
+    TBlockImage Source;
+    FillRandom(Source, Rng, 100, 80);
+    for (const Case& C : Cases) {
+      TBlockImage Drawn, Plain;
+      FillRandom(Drawn, Rng, 100, 80);
+      Plain.SetSize(100, 80);
+      Drawn.CloneTo(Plain);
+      Drawn.DrawBlurDisc(Source, C.Spread, C.CX, C.CY, C.Radius);
+      PlainBlurDisc(Plain, Source, C.Spread, C.CX, C.CY, C.Radius);
+      EXPECT_EQ(ColourDifference(Drawn, Plain), "") << PathName << ": " << C.Name;
+      EXPECT_EQ(Drawn.TileCount(), Plain.TileCount()) << PathName << ": " << C.Name;
+    }
   }
+  SetActiveKernelPath(Active);
 }
 
 TEST_F(BlockDrawTest, MaskedBlur) {

@@ -40,7 +40,8 @@ TEST(LookupTables, EveryEntryMatchesItsDefinition) {
       const int Lerp = (S < 0 ? 256 - Magnitude : Magnitude) & 0xFF;
       ASSERT_EQ(LerpTable[A][K], Lerp) << "LerpTable[" << A << "][" << K << "]";
       ASSERT_EQ(MulTable[A][K], A * K / 255) << "MulTable[" << A << "][" << K << "]";
-      ASSERT_EQ(FadeTable[A][K], 255 - A * (255 - K) / 255) << "FadeTable[" << A << "][" << K << "]";
+      ASSERT_EQ(FadeTable[A][K], 255 - A * (255 - K) / 255)
+          << "FadeTable[" << A << "][" << K << "]";
     }
   }
   for (int V = 0; V < 256; ++V) {
@@ -157,7 +158,7 @@ TEST(TChannel, PixelAccess) {
   for (int I = 0; I < 6; ++I) C.SetPixel(I % 3, I / 3, static_cast<std::uint8_t>(10 + I));
   C.SetPixel(3, 0, 99);
   C.SetPixel(0, -1, 99);
-  EXPECT_TRUE(SamePixels<std::uint8_t>({10, 11, 12, 13, 14, 15}, BytesOf(C), 3));
+  EXPECT_TRUE(SamePixels<std::uint8_t>({10, 11, 12, 13, 14, 15}, PixelsOf(C), 3));
   EXPECT_EQ(C.Bits()[0], 13);  // bottom row first in memory
   struct Case {
     int X, Y, Want;
@@ -168,29 +169,6 @@ TEST(TChannel, PixelAccess) {
   }
 }
 
-TEST(TChannel, FillRectClipping) {
-  struct Case {
-    const char* Name;
-    int X, Y, W, H;
-    std::vector<std::uint8_t> Want;  // 4 x 3, row by row
-  };
-  const Case Cases[] = {
-      {"entirely above and left", -10, -10, 5, 5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"left part cut", -10, 0, 12, 1, {9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"ends exactly at 0", -3, 0, 3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"right and bottom cut", 2, 1, 10, 10, {0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 9, 9}},
-      {"starts at the right edge", 4, 0, 2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"inside", 1, 1, 2, 1, {0, 0, 0, 0, 0, 9, 9, 0, 0, 0, 0, 0}},
-  };
-  for (const Case& K : Cases) {
-    TChannel C;
-    C.SetSize(4, 3);
-    C.Fill(0);
-    C.FillRect(K.X, K.Y, K.W, K.H, 9);
-    EXPECT_TRUE(SamePixels(K.Want, BytesOf(C), 4)) << K.Name;
-  }
-}
-
 TEST(TChannel, CopyRectToIsClipped) {
   TChannel Src, Dst;
   Src.SetSize(3, 3);
@@ -198,7 +176,7 @@ TEST(TChannel, CopyRectToIsClipped) {
   Dst.SetSize(3, 3);
   Dst.Fill(0);
   Src.CopyRectTo(Dst, 0, 0, 3, 3, 1, -1);  // row 0 of Src falls above Dst, column 2 right of it
-  EXPECT_TRUE(SamePixels<std::uint8_t>({0, 4, 5, 0, 7, 8, 0, 0, 0}, BytesOf(Dst), 3));
+  EXPECT_TRUE(SamePixels<std::uint8_t>({0, 4, 5, 0, 7, 8, 0, 0, 0}, PixelsOf(Dst), 3));
 }
 
 }  // namespace

@@ -211,6 +211,33 @@ TEST(KernelExactness, FastEqualsReferenceOnRandomBitmapsAndRectangles) {
   }
 }
 
+TEST(KernelExactness, TransfersOntoThemselvesFollowTheReference) {
+  std::mt19937 Rng(5);
+  TTC Start;
+  Start.SetSize(9, 7);
+  FillRandom(Start, Rng);
+  TChannel Mask;
+  Mask.SetSize(9, 7);
+  for (Operation Op : {Operation::Add, Operation::Subtract, Operation::Multiply}) {
+    // Shifted along the rows: each row reads pixels it has just written.
+    const TRandomCase K{Op, 0, 0, 9, 7, 1, 0, 200, 0};
+    TTC Want, Got;
+    Want.SetSize(9, 7);
+    Got.SetSize(9, 7);
+    Start.CopyTo(Want, 0, 0);
+    Start.CopyTo(Got, 0, 0);
+    {
+      const TKernelPathScope Scope(KernelPath::Reference);
+      RunCase(K, Want, Mask, Want);
+    }
+    {
+      const TKernelPathScope Scope(KernelPath::Fast);
+      RunCase(K, Got, Mask, Got);
+    }
+    EXPECT_TRUE(SamePixels(Want, Got)) << "operation " << static_cast<int>(Op);
+  }
+}
+
 TEST(KernelExactness, EnvironmentChoosesThePath) {
   const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
   const bool Reference = V != nullptr && std::strcmp(V, "1") == 0;

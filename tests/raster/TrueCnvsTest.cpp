@@ -115,28 +115,6 @@ TEST(TTC, GetChannelsAssignsOrAccumulates) {
             (std::vector<std::uint32_t>{0x12, 0x24, 0x36, 0x48}));
 }
 
-TEST(TTC, FillAndFillRect) {
-  struct Case {
-    const char* Name;
-    int X, Y, W, H;
-    std::vector<std::uint32_t> Want;  // 6 x 2
-  };
-  const Case Cases[] = {
-      {"entirely above and left", -10, -10, 5, 5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"left part cut", -10, 0, 15, 1, {9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0}},
-      {"right and bottom cut", 4, 1, 5, 5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9}},
-      {"below", 0, 2, 6, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"whole", 0, 0, 6, 2, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
-  };
-  for (const Case& K : Cases) {
-    TTC B;
-    B.SetSize(6, 2);
-    B.Fill(0);
-    B.FillRect(K.X, K.Y, K.W, K.H, 9);
-    EXPECT_TRUE(SamePixels(K.Want, PixelsOf(B), 6)) << K.Name;
-  }
-}
-
 TEST(TTC, IsUniformLooksAtTheColourBytesOnly) {
   struct Case {
     const char* Name;
