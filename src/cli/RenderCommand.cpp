@@ -6,15 +6,11 @@
 
 #include <unistd.h>
 
-#include <memory>
-
 #include "CanvasImage.h"
 #include "CheckCommand.h"
-#include "HeadlessReplay.h"
 
 namespace {
 
-constexpr std::size_t MiB = 1024 * 1024;
 constexpr qint64 ProgressIntervalMs = 200;
 
 // A progress line on a terminal, rewritten in place; nothing at all when stderr is a file.
@@ -28,13 +24,14 @@ public:
     if (FShown && FWritten) FErr << "\n";
     FErr.flush();
   }
-  void Update(const THeadlessReplay& Replay, bool Force = false) {
-    if (!FShown || (!Force && FClock.elapsed() < ProgressIntervalMs)) return;
+  // Final: the last word of a line already shown; a replay too short for one shows none.
+  void Update(const TReplay& Replay, bool Final = false) {
+    if (!FShown || (Final ? !FWritten : FClock.elapsed() < ProgressIntervalMs)) return;
     FClock.restart();
     FWritten = true;
     FErr << QString("\r%1: %2% (%3 steps)")
                 .arg(FFile)
-                .arg(static_cast<int>(Replay.Packet().Progress()))
+                .arg(static_cast<int>(Replay.Progress()))
                 .arg(Replay.Steps());
     FErr.flush();
   }
@@ -47,9 +44,9 @@ private:
   QElapsedTimer FClock;
 };
 
-bool ReachedStop(const RenderOptions& Options, const THeadlessReplay& Replay) {
-  if (Options.Steps > 0 && Replay.Steps() >= Options.Steps) return true;
-  return Options.AtPercent >= 0 && Replay.Packet().Progress() >= Options.AtPercent;
+bool ReachedStop(const RenderOptions& Options, const TReplay& Replay) {
+  if (Options.Steps > 0 && Replay.Steps() >= static_cast<std::uint64_t>(Options.Steps)) return true;
+  return Options.AtPercent >= 0 && Replay.Progress() >= Options.AtPercent;
 }
 
 int Failure(QTextStream& Err, const QString& File, const QString& Reason) {
@@ -60,13 +57,6 @@ int Failure(QTextStream& Err, const QString& File, const QString& Reason) {
 
 }  // namespace
 
-std::size_t DefaultBudgetBytes() {
-  const long Pages = sysconf(_SC_PHYS_PAGES);
-  const long PageSize = sysconf(_SC_PAGE_SIZE);
-  if (Pages <= 0 || PageSize <= 0) return 1024 * MiB;
-  return static_cast<std::size_t>(Pages) * static_cast<std::size_t>(PageSize) / 2;
-}
-
 QSize ParseSize(const QString& Text) {
   static const QRegularExpression Pattern("^([0-9]{1,5})[xX]([0-9]{1,5})$");
   const QRegularExpressionMatch Match = Pattern.match(Text);
@@ -76,25 +66,16 @@ QSize ParseSize(const QString& Text) {
 }
 
 int RunRender(const RenderOptions& Options, QTextStream& Err) {
-  auto Packet = std::make_unique<TEventPacket>();
-  bool Locked = false;
-  TScanReport Report;
-  if (!Packet->LoadFromFile(QFile::encodeName(Options.Input).toStdString(), Locked, &Report))
-    return Failure(Err, Options.Input, "broken (" + FaultText(Report) + ")");
-
-  THeadlessReplay Replay(std::move(Packet), Locked, Options.BudgetBytes);
+  TReplay Replay(Options.BudgetBytes);
+  if (!Replay.Open(QFile::encodeName(Options.Input).toStdString()))
+    return Failure(Err, Options.Input, "broken (" + FaultText(Replay.ScanReport()) + ")");
   {
     TProgressLine Progress(Err, Options.Input);
-    while (Replay.Step() && !ReachedStop(Options, Replay)) Progress.Update(Replay);
+    while (!ReachedStop(Options, Replay) && Replay.StepOnce()) Progress.Update(Replay);
     Progress.Update(Replay, true);
   }
-  if (Replay.OverBudget()) {
-    return Failure(Err, Options.Input,
-                   QString("replay stopped at step %1: the picture needs more than the memory "
-                           "limit of %2 MB")
-                       .arg(Replay.Steps())
-                       .arg(Replay.BudgetBytes() / MiB));
-  }
+  if (Replay.State() == TReplayState::OverBudget)
+    return Failure(Err, Options.Input, QString::fromStdString(Replay.Error()));
 
   QImage Picture = CanvasImage(Replay.Paper().Canvas());
   if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "DemoCommand.h"
-#include "HeadlessReplay.h"
+#include "document/Replay.h"
 #include "ToolRun.h"
 #include "eventfile/EventPacket.h"
 
@@ -75,12 +75,11 @@ TEST(Demo, TheRecordingIsAPaintingBeingMade) {
 }
 
 TEST(Demo, ReplaysToTheEndWithinItsLayers) {
-  TScanReport Report;
-  THeadlessReplay Replay(DemoPacket(Report), false, std::size_t{1} << 30);
-  while (Replay.Step()) {
-  }
-  EXPECT_FALSE(Replay.OverBudget());
-  EXPECT_EQ(Replay.Packet().Progress(), 100.0f);
+  TReplay Replay(std::size_t{1} << 30);
+  ASSERT_TRUE(Replay.OpenBytes(DemoRecording().Bytes()));
+  Replay.Run();
+  EXPECT_EQ(Replay.State(), TReplayState::Ended);
+  EXPECT_EQ(Replay.Progress(), 100.0f);
   EXPECT_FALSE(Replay.Packet().InStroke());
   ASSERT_NE(Replay.Paper().LayerMng(), nullptr);
   EXPECT_EQ(Replay.Paper().LayerMng()->LastIndex(), 2);

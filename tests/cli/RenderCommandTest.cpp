@@ -7,7 +7,7 @@
 
 #include "CanvasImage.h"
 #include "DemoCommand.h"
-#include "HeadlessReplay.h"
+#include "document/Replay.h"
 #include "ToolRun.h"
 #include "support/QtPrinting.h"
 
@@ -104,12 +104,9 @@ TEST(Render, WritesTheCanvasSurfaceWithoutItsTopByte) {
   const QString File = Demo(In);
   const QImage Picture = Rendered(File, QString::fromStdString(Out.Path()));
 
-  bool Locked = false;
-  auto Packet = std::make_unique<TEventPacket>();
-  ASSERT_TRUE(Packet->LoadFromFile(In.Path(), Locked));
-  THeadlessReplay Replay(std::move(Packet), Locked, std::size_t{1} << 30);
-  while (Replay.Step()) {
-  }
+  TReplay Replay(std::size_t{1} << 30);
+  ASSERT_TRUE(Replay.Open(In.Path()));
+  Replay.Run();
   const TTC& Canvas = Replay.Paper().Canvas();
   ASSERT_EQ(Picture.size(), QSize(Canvas.Width(), Canvas.Height()));
   EXPECT_EQ(FirstDifference(Picture, [&](int X, int Y) { return Canvas.GetPixel(X, Y) & 0xFFFFFFu; }),
@@ -166,7 +163,7 @@ TEST(Render, FailuresLeaveNoPicture) {
   const Case Cases[] = {
       {"a broken file", {B, "-o", Png}, 1, "broken (unknown code 1000 at offset 6)"},
       {"a missing file", {G + ".missing", "-o", Png}, 1, "broken (unreadable)"},
-      {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory limit of 20 MB"},
+      {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory budget of 20 MiB"},
       {"an unwritable picture", {G, "-o", Png + "/no/such/folder.png"}, 1, "cannot write"},
       {"no picture named", {G}, 2, "no output picture"},
       {"no file", {"-o", Png}, 2, "exactly one event file"},
