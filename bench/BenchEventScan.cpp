@@ -43,35 +43,25 @@ std::unique_ptr<TMyMemory> Source() {
   return M;
 }
 
-// The scan with its copy into a packet that already holds a stream of this size.
-void BM_ScanIntoWarmPacket(benchmark::State& State) {
-  const auto M = Source();
-  TEventPacket Packet;
-  bool Locked = false;
-  for (auto _ : State) {
-    M->Rewind();
-    const bool Valid = Packet.Scan(*M, Locked);
-    benchmark::DoNotOptimize(Valid);
-    if (!Valid) State.SkipWithError("the stream did not pass");
-  }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * M->Size());
-}
-BENCHMARK(BM_ScanIntoWarmPacket)->Unit(benchmark::kMillisecond);
+enum class PacketKind { Warm, Fresh };
 
-// As when a file is opened: a fresh packet, whose buffer grows to the stream's size.
-void BM_ScanIntoFreshPacket(benchmark::State& State) {
+// The scan with its copy into the packet's buffer: a warm packet already holds a stream of
+// this size; a fresh one, as when a file is opened, grows its buffer to it.
+void BM_Scan(benchmark::State& State, PacketKind Kind) {
   const auto M = Source();
+  auto Packet = std::make_unique<TEventPacket>();
   bool Locked = false;
   for (auto _ : State) {
     M->Rewind();
-    TEventPacket Packet;
-    const bool Valid = Packet.Scan(*M, Locked);
+    if (Kind == PacketKind::Fresh) Packet = std::make_unique<TEventPacket>();
+    const bool Valid = Packet->Scan(*M, Locked);
     benchmark::DoNotOptimize(Valid);
     if (!Valid) State.SkipWithError("the stream did not pass");
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * M->Size());
 }
-BENCHMARK(BM_ScanIntoFreshPacket)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, WarmPacket, PacketKind::Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, FreshPacket, PacketKind::Fresh)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a plain copy of the same bytes into memory that is already there.
 void BM_Memcpy(benchmark::State& State) {

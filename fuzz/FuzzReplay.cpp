@@ -1,12 +1,10 @@
 // libFuzzer target: validates any input as an event file and replays the valid ones
 // headless to the end, as `tessera render` does.
-#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
 
-#include "HeadlessReplay.h"
-#include "eventfile/EventPacket.h"
+#include "document/Replay.h"
 
 namespace {
 
@@ -15,36 +13,32 @@ namespace {
 constexpr int MaxFuzzCanvasEdge = 1024;
 constexpr std::size_t FuzzBudgetBytes = std::size_t{1024} * 1024 * 1024;
 
-std::uint16_t WordAt(const std::uint8_t* P) { return static_cast<std::uint16_t>(P[0] | P[1] << 8); }
+std::uint16_t WordAt(std::span<const std::uint8_t> Data, std::size_t At) {
+  return At + 1 < Data.size() ? static_cast<std::uint16_t>(Data[At] | Data[At + 1] << 8) : 0;
+}
 
-// True when no canvas record (512, 514, 515, 520) of the validated stream asks for an edge
-// above Limit. The scan admitted only complete records up to the end record.
-bool CanvasesWithin(const TMyMemory& Stream, int Limit) {
-  const std::uint8_t* P = Stream.Memory();
-  for (;;) {
-    const TRecordKind Kind = RecordKindOf(WordAt(P));
-    if (Kind == TRecordKind::End) return true;
+// False when a canvas record (512, 514, 515, 520) before the end record asks for an edge
+// above Limit. Streams the scan rejects anyway may give either answer.
+bool CanvasesWithin(std::span<const std::uint8_t> Data, int Limit) {
+  std::size_t At = 0;
+  while (At + 1 < Data.size()) {
+    const TRecordKind Kind = RecordKindOf(WordAt(Data, At));
+    if (Kind == TRecordKind::End || Kind == TRecordKind::Invalid) return true;
     const TRecordShape& Shape = RecordShapeOf(Kind);
-    if (Shape.CanvasSize && (WordAt(P + 2) > Limit || WordAt(P + 4) > Limit)) return false;
-    std::size_t Length = 2 + std::size_t{Shape.Fixed};
-    if (Shape.Element != 0) Length += 2 + std::size_t{WordAt(P + Length)} * Shape.Element;
-    P += Length;
+    if (Shape.CanvasSize && (WordAt(Data, At + 2) > Limit || WordAt(Data, At + 4) > Limit))
+      return false;
+    At += 2 + std::size_t{Shape.Fixed};
+    if (Shape.Element != 0) At += 2 + std::size_t{WordAt(Data, At)} * Shape.Element;
   }
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  if (Size > INT_MAX / 2) return 0;
-  TMyMemory Source(65536);
-  Source.Write(Data, static_cast<int>(Size));
-  Source.Rewind();
-  auto Packet = std::make_unique<TEventPacket>();
-  bool Locked = false;
-  if (!Packet->Scan(Source, Locked)) return 0;
-  if (!CanvasesWithin(Packet->Buffer(), MaxFuzzCanvasEdge)) return 0;
-  THeadlessReplay Replay(std::move(Packet), Locked, FuzzBudgetBytes);
-  while (Replay.Step()) {
-  }
+  const std::span<const std::uint8_t> Bytes(Data, Size);
+  if (!CanvasesWithin(Bytes, MaxFuzzCanvasEdge)) return 0;
+  TReplay Replay(FuzzBudgetBytes);
+  if (Replay.OpenBytes(Bytes)) Replay.Run();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+
 #include <climits>
 
 #include "CheckCommand.h"
@@ -29,38 +30,28 @@ int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream
       "Validates event files. For each file: valid or broken (and why), locked or not, the "
       "canvas size, the records by kind and the stroke samples.\nExit status: 0 when every "
       "file is valid, 1 when any is broken, 2 for a usage error.");
-  const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Json("json", "Print one JSON object per file, one per line.");
   Parser.addOption(Json);
   Parser.addPositionalArgument("check", "Validate event files.", "check");
   Parser.addPositionalArgument("files", "The event files (.vur).", "FILE...");
   int Status = 0;
-  if (!ParseCommand(Parser, Program, "check", Rest, Err, Status)) return Status;
-  if (WantsHelp(Parser, Help)) {
-    Out << Parser.helpText();
-    return 0;
-  }
-  const QStringList Files = Parser.positionalArguments().mid(1);
-  if (Files.isEmpty()) return UsageError(Err, "check: no files given");
-  return RunCheck(Files, Parser.isSet(Json) ? CheckFormat::Json : CheckFormat::Text, Out);
+  const auto Files = ParseCommand(Parser, Program, "check", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->isEmpty()) return UsageError(Err, "check: no files given");
+  return RunCheck(*Files, Parser.isSet(Json) ? CheckFormat::Json : CheckFormat::Text, Out);
 }
 
 int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                    QTextStream& Err) {
   QCommandLineParser Parser;
   Parser.setApplicationDescription("Writes a small sample recording of 800 x 600.");
-  const QCommandLineOption Help = Parser.addHelpOption();
   Parser.addPositionalArgument("demo", "Write a sample recording.", "demo");
   Parser.addPositionalArgument("out", "The file to write.", "OUT.vur");
   int Status = 0;
-  if (!ParseCommand(Parser, Program, "demo", Rest, Err, Status)) return Status;
-  if (WantsHelp(Parser, Help)) {
-    Out << Parser.helpText();
-    return 0;
-  }
-  const QStringList Files = Parser.positionalArguments().mid(1);
-  if (Files.size() != 1) return UsageError(Err, "demo: give exactly one output file");
-  return RunDemo(Files.front(), Out, Err);
+  const auto Files = ParseCommand(Parser, Program, "demo", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->size() != 1) return UsageError(Err, "demo: give exactly one output file");
+  return RunDemo(Files->front(), Out, Err);
 }
 
 // Fills Options from the parsed render options; a usage complaint otherwise.
@@ -92,7 +83,6 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
       "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
       "Exit status: 0 when the picture was written, 1 when the recording is broken or its "
       "replay passes the memory limit (no picture is written then), 2 for a usage error.");
-  const QCommandLineOption Help = Parser.addHelpOption();
   Parser.addOptions({
       {{"o", "output"}, "The picture to write.", "OUT.png"},
       {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
@@ -103,16 +93,12 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   Parser.addPositionalArgument("render", "Replay a recording into a picture.", "render");
   Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
   int Status = 0;
-  if (!ParseCommand(Parser, Program, "render", Rest, Err, Status)) return Status;
-  if (WantsHelp(Parser, Help)) {
-    Out << Parser.helpText();
-    return 0;
-  }
-  const QStringList Files = Parser.positionalArguments().mid(1);
-  if (Files.size() != 1) return UsageError(Err, "render: give exactly one event file");
+  const auto Files = ParseCommand(Parser, Program, "render", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->size() != 1) return UsageError(Err, "render: give exactly one event file");
   if (!Parser.isSet("output")) return UsageError(Err, "render: no output picture given (-o)");
   RenderOptions Options;
-  Options.Input = Files.front();
+  Options.Input = Files->front();
   Options.Output = Parser.value("output");
   const QString Complaint = ReadRenderOptions(Parser, Options);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
@@ -127,8 +113,7 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
       "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" + QString(Commands));
   const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Version = Parser.addVersionOption();
-  Parser.addPositionalArgument("command", "check, demo, export, info or render.",
-                               "COMMAND [ARGS...]");
+  Parser.addPositionalArgument("command", "check, demo, export, info or render.", "COMMAND [ARGS...]");
   // Everything from the command on belongs to the command.
   Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
   if (!Parser.parse(Arguments)) return UsageError(Err, Parser.errorText());

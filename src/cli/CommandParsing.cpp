@@ -1,7 +1,7 @@
 #include "CommandParsing.h"
 
 #include "CommandLine.h"
-#include "RenderCommand.h"
+#include "document/Replay.h"
 
 bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help) {
   return Parser.isSet(Help) || Parser.isSet("help-all");
@@ -13,13 +13,20 @@ int UsageError(QTextStream& Err, const QString& Message) {
   return UsageErrorStatus;
 }
 
-bool ParseCommand(QCommandLineParser& Parser, const QString& Program, const QString& Command,
-                  const QStringList& Rest, QTextStream& Err, int& Status) {
+std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QStringList& Rest,
+                                        QTextStream& Out, QTextStream& Err, int& Status) {
+  const QCommandLineOption Help = Parser.addHelpOption();
+  Status = 0;
   if (!Parser.parse(QStringList{Program, Command} + Rest)) {
     Status = UsageError(Err, Parser.errorText());
-    return false;
+    return std::nullopt;
   }
-  return true;
+  if (WantsHelp(Parser, Help)) {
+    Out << Parser.helpText();
+    return std::nullopt;
+  }
+  return Parser.positionalArguments().mid(1);
 }
 
 bool ParseCount(const QString& Text, long long Low, long long High, long long& Value) {
@@ -37,7 +44,7 @@ QCommandLineOption MemoryLimitOption() {
 
 QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
                         std::size_t& Budget) {
-  Budget = DefaultBudgetBytes();
+  Budget = DefaultMemoryBudget();
   if (!Parser.isSet("memory-limit")) return {};
   long long Count = 0;
   if (!ParseCount(Parser.value("memory-limit"), 1, 1 << 30, Count))

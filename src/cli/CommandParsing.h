@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cstddef>
+#include <optional>
 
 // Pieces shared by the commands' own parsers.
 
@@ -15,9 +16,12 @@ bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help)
 // Prints the complaint and a pointer to the help; gives UsageErrorStatus.
 int UsageError(QTextStream& Err, const QString& Message);
 
-// Parses a command's own arguments; the command name stays the first positional argument.
-bool ParseCommand(QCommandLineParser& Parser, const QString& Program, const QString& Command,
-                  const QStringList& Rest, QTextStream& Err, int& Status);
+// Parses a command's own arguments (the command name stays the first positional one) and
+// answers its --help. Gives the arguments after the command name, or nothing when the
+// command is already done, with Status then its exit status.
+std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QStringList& Rest,
+                                        QTextStream& Out, QTextStream& Err, int& Status);
 
 // Reads a whole number in Low .. High from Text; False for anything else.
 bool ParseCount(const QString& Text, long long Low, long long High, long long& Value);

@@ -14,8 +14,6 @@ constexpr std::uint8_t Paint = 0;
 constexpr std::uint8_t Shade = 1;
 constexpr std::uint8_t Light = 2;
 
-constexpr int HorizonY = 330;
-
 enum class TTool : std::uint8_t { Pen, Mixer, Blur, Eraser, Soften };
 
 struct TBrush {
@@ -90,14 +88,14 @@ TScene LayOut(TDemoRandom& Random) {
 
 // A sky that darkens upwards, laid in bands and then blurred together, and the sun.
 void PaintSky(EventWriter& W) {
-  constexpr int Bands = 24;
-  constexpr int BandHeight = 15;
+  constexpr int Bands = 40;
+  constexpr int BandHeight = 9;
   for (int I = 0; I < Bands; ++I) {
     W.FillRect(Paint, 0, static_cast<std::int16_t>(I * BandHeight), 800, BandHeight,
                MixColour(0x3C6AAE, 0xF4DDB4, I * I, (Bands - 1) * (Bands - 1)));
   }
-  const TBrush Blur{.Tool = TTool::Blur, .Radius = 14, .Flags = 0, .Mix = 60};
-  for (int Y = BandHeight; Y < Bands * BandHeight; Y += BandHeight) {
+  const TBrush Blur{.Tool = TTool::Blur, .Radius = 12, .Flags = 0, .Mix = 50};
+  for (int Y = BandHeight; Y < Bands * BandHeight; Y += 2 * BandHeight) {
     Stroke(W, Blur, WavyLine(-10, 810, Y, 4, 3, Y, 40), 16, TPressure::Even, 1024);
   }
   W.FillPolygon(Paint, 0xFFF6DC, Ellipse(SunCentre.X, SunCentre.Y, 30, 30, 40));
@@ -316,8 +314,8 @@ void PaintHighlights(EventWriter& W, const TScene& S) {
     const Sample Dot[] = {{SunCentre.X, SunCentre.Y, 1024}, {SunCentre.X + 1, SunCentre.Y, 1024}};
     Stroke(W, Glow, Dot);
   }
-  const TBrush Blur{.Tool = TTool::Blur, .Layer = Light, .Radius = 24, .Flags = 0, .Mix = 60};
-  for (int Radius : {30, 62, 96, 118}) {
+  const TBrush Blur{.Tool = TTool::Blur, .Layer = Light, .Radius = 18, .Flags = 0, .Mix = 50};
+  for (int Radius : {24, 46, 70, 94, 118}) {
     std::vector<TPoint> Circle = Ellipse(SunCentre.X, SunCentre.Y, Radius, Radius, 24);
     Circle.push_back(Circle.front());
     Stroke(W, Blur, Circle, 8, TPressure::Even, 1024);

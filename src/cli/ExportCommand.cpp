@@ -170,8 +170,8 @@ class TExportProgress {
     FStart = TClock::now();
   }
   void SetStreamPercent(float Percent) { FPercent = Percent; }
-  void Update(bool Force = false) {
-    FLine.Update([this] { return Text(); }, Force);
+  void Update(TLineUpdate When = TLineUpdate::WhenDue) {
+    FLine.Update([this] { return Text(); }, When);
   }
   std::function<void()> Tick() {
     return [this] { Update(); };
@@ -290,7 +290,7 @@ bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPla
   const bool Finished = Sink->Finish(Error) &&
                         (Format != TExportFormat::Gif || WriteGif(Options, Stage, Progress, Error));
   Timings.FinishMs = MsSince(Start);
-  Progress.Update(true);
+  Progress.Update(TLineUpdate::Final);
   return Finished && Stage.Commit(Format == TExportFormat::PngFolder ? "frames" : "clip", Error);
 }
 

@@ -102,21 +102,16 @@ int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStrea
       "Exit status: 0 when the clip was written, 1 when the recording is broken, its replay "
       "passes the memory limit or the clip cannot be made (nothing is left under the "
       "output's name then), 2 for a usage error.");
-  const QCommandLineOption Help = Parser.addHelpOption();
   AddExportOptions(Parser);
   Parser.addPositionalArgument("export", "Replay a recording into a clip.", "export");
   Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
   int Status = 0;
-  if (!ParseCommand(Parser, Program, "export", Rest, Err, Status)) return Status;
-  if (WantsHelp(Parser, Help)) {
-    Out << Parser.helpText();
-    return 0;
-  }
-  const QStringList Files = Parser.positionalArguments().mid(1);
-  if (Files.size() != 1) return UsageError(Err, "export: give exactly one event file");
+  const auto Files = ParseCommand(Parser, Program, "export", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->size() != 1) return UsageError(Err, "export: give exactly one event file");
   if (!Parser.isSet("output")) return UsageError(Err, "export: no output given (-o)");
   ExportOptions Options;
-  Options.Input = Files.front();
+  Options.Input = Files->front();
   Options.Output = Parser.value("output");
   const QString Complaint = ReadExportOptions(Parser, Options);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);

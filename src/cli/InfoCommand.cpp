@@ -116,7 +116,6 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
       "would replay it, with and without its drawing wait. The file is replayed once.\n"
       "Exit status: 0 for a valid recording that replays to its end, 1 otherwise, 2 for a "
       "usage error.");
-  const QCommandLineOption Help = Parser.addHelpOption();
   Parser.addOptions({
       {"thumbnail", "Also write the finished picture as a small PNG.", "OUT.png"},
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
@@ -125,15 +124,11 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
   Parser.addPositionalArgument("info", "Tell what is in a recording.", "info");
   Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
   int Status = 0;
-  if (!ParseCommand(Parser, Program, "info", Rest, Err, Status)) return Status;
-  if (WantsHelp(Parser, Help)) {
-    Out << Parser.helpText();
-    return 0;
-  }
-  const QStringList Files = Parser.positionalArguments().mid(1);
-  if (Files.size() != 1) return UsageError(Err, "info: give exactly one event file");
+  const auto Files = ParseCommand(Parser, Program, "info", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->size() != 1) return UsageError(Err, "info: give exactly one event file");
   InfoOptions Options;
-  Options.Input = Files.front();
+  Options.Input = Files->front();
   Options.Thumbnail = Parser.value("thumbnail");
   if (Parser.isSet("size")) {
     Options.ThumbnailBox = ParseSize(Parser.value("size"));

@@ -20,8 +20,9 @@ TProgressLine::~TProgressLine() {
   FErr.flush();
 }
 
-void TProgressLine::Update(const std::function<QString()>& Text, bool Force) {
-  if (!FShown || (!Force && FClock.elapsed() < ProgressIntervalMs)) return;
+void TProgressLine::Update(const std::function<QString()>& Text, TLineUpdate When) {
+  if (!FShown) return;
+  if (When == TLineUpdate::Final ? FLength == 0 : FClock.elapsed() < ProgressIntervalMs) return;
   FClock.restart();
   const QString Line = Text();
   // Blanks over the rest of a longer line shown before.

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "document/Replay.h"
+
 // What `tessera render` was asked for.
 struct RenderOptions {
   QString Input;
@@ -15,9 +17,6 @@ struct RenderOptions {
   QSize Size;              // fit the picture into this box; invalid: the canvas size
   std::size_t BudgetBytes = 0;  // of live tiles
 };
-
-// Half of the physical memory, the budget when none is given.
-std::size_t DefaultBudgetBytes();
 
 // Parses "WxH" with both parts positive; an invalid size otherwise.
 QSize ParseSize(const QString& Text);

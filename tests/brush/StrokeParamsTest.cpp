@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "brush/Stroke.h"
 
@@ -12,6 +13,16 @@ struct ClampCase {
   float Stored;
 };
 
+// Each case on a fresh stroke: Set(Value), then Get() must give Stored exactly.
+template <typename Setter, typename Getter>
+void ExpectStored(Setter Set, Getter Get, std::span<const ClampCase> Cases) {
+  for (const ClampCase& C : Cases) {
+    TStroke S;
+    (S.*Set)(C.Value);
+    EXPECT_EQ((S.*Get)(), C.Stored) << C.Name;
+  }
+}
+
 TEST(StrokeParams, SetRadiusClampsToTenthAndTwoHundred) {
   const ClampCase Cases[] = {
       {"below the minimum", 0.05f, 0.1f},
@@ -22,11 +33,7 @@ TEST(StrokeParams, SetRadiusClampsToTenthAndTwoHundred) {
       {"maximum kept", 200.0f, 200.0f},
       {"above the maximum", 250.0f, 200.0f},
   };
-  for (const ClampCase& C : Cases) {
-    TStroke S;
-    S.SetRadius(C.Value);
-    EXPECT_EQ(S.Radius(), C.Stored) << C.Name;
-  }
+  ExpectStored(&TStroke::SetRadius, &TStroke::Radius, Cases);
 }
 
 TEST(StrokeParams, SetPressureGammaLiftsNonPositiveAndCapsAtSix) {
@@ -38,11 +45,7 @@ TEST(StrokeParams, SetPressureGammaLiftsNonPositiveAndCapsAtSix) {
       {"maximum kept", 6.0f, 6.0f},
       {"above the maximum", 6.5f, 6.0f},
   };
-  for (const ClampCase& C : Cases) {
-    TStroke S;
-    S.SetPressureGamma(C.Value);
-    EXPECT_EQ(S.PressureGamma(), C.Stored) << C.Name;
-  }
+  ExpectStored(&TStroke::SetPressureGamma, &TStroke::PressureGamma, Cases);
 }
 
 TEST(StrokeParams, EverythingIsZeroBeforeTheFirstBrushBlock) {

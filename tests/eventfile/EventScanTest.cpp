@@ -5,10 +5,12 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "eventfile/EventPacket.h"
 #include "eventfile/EventWriter.h"
+#include "support/MemoryContent.h"
 #include "support/TempFile.h"
 
 namespace {
@@ -76,15 +78,20 @@ constexpr Verdict Broken(TScanFault Fault, int Offset) { return {false, false, F
 
 const BrushBlock Brush{};
 
+struct StreamCase {
+  const char* Name;
+  Build Write;
+  Verdict Expected;
+};
+
+void ExpectVerdicts(std::span<const StreamCase> Cases) {
+  for (const StreamCase& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+}
+
 TEST(EventScan, StreamStructure) {
-  struct Case {
-    const char* Name;
-    Build Write;
-    Verdict Expected;
-  };
   const std::vector<Sample> ThreeSamples(3);
   const std::vector<TPoint> Points40000(40000, TPoint{1, 2});
-  const Case Cases[] = {
+  const StreamCase Cases[] = {
       {"empty", [](EventWriter&) {}, Broken(TScanFault::MissingEnd, 0)},
       {"set-up without end", [](EventWriter& W) { W.CanvasSetUp(8, 8); },
        Broken(TScanFault::MissingEnd, 6)},
@@ -136,7 +143,7 @@ TEST(EventScan, StreamStructure) {
        [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(9, 9, 0).Truncate(1); },
        Broken(TScanFault::CutShort, 6)},
   };
-  for (const Case& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+  ExpectVerdicts(Cases);
 }
 
 TEST(EventScan, StrokeWithoutFurtherSamplesIs27Bytes) {
@@ -146,15 +153,10 @@ TEST(EventScan, StrokeWithoutFurtherSamplesIs27Bytes) {
 }
 
 TEST(EventScan, LockMarkersMustBeAllPresentOrAllAbsent) {
-  struct Case {
-    const char* Name;
-    Build Write;
-    Verdict Expected;
-  };
   const auto AllButLast = [](EventWriter& W) {
     for (int N = 0; N < 15; ++N) W.LockMarker(N);
   };
-  const Case Cases[] = {
+  const StreamCase Cases[] = {
       {"all sixteen before the set-up",
        [](EventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).End(); }, GoodLocked},
       {"all sixteen scattered, repeated, backwards",
@@ -176,16 +178,11 @@ TEST(EventScan, LockMarkersMustBeAllPresentOrAllAbsent) {
        [](EventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).Code(784).End(); },
        Broken(TScanFault::UnknownCode, 38)},
   };
-  for (const Case& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+  ExpectVerdicts(Cases);
 }
 
 TEST(EventScan, CanvasEdgesAbove6399AreRefusedInEverySizeRecord) {
-  struct Case {
-    const char* Name;
-    Build Write;
-    Verdict Expected;
-  };
-  const Case Cases[] = {
+  const StreamCase Cases[] = {
       {"set-up 6399 x 6399", [](EventWriter& W) { W.CanvasSetUp(6399, 6399).End(); }, Good},
       {"set-up width 6400", [](EventWriter& W) { W.CanvasSetUp(6400, 1).End(); },
        Broken(TScanFault::CanvasTooLarge, 0)},
@@ -207,7 +204,7 @@ TEST(EventScan, CanvasEdgesAbove6399AreRefusedInEverySizeRecord) {
        [](EventWriter& W) { W.CanvasSetUp(8, 8).AlternativeSetUp(8, 7000).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
   };
-  for (const Case& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+  ExpectVerdicts(Cases);
 }
 
 // Every valid code with the payload length the format gives it: whole it passes, one byte
@@ -311,31 +308,33 @@ TEST(EventScan, UnknownCodesAreExactlyThoseOutsideTheTable) {
   }
 }
 
-TEST(EventScan, AValidStreamIsAdoptedWholeWithItsCursorAtZero) {
-  EventWriter W;
-  W.CanvasSetUp(8, 8).AddLayer(0).End().Code(4242).Byte(7);
-  TMyMemory Source(4);
-  LoadSource(Source, W.Bytes());
-  TEventPacket Packet;
-  bool Locked = true;
-  ASSERT_TRUE(Packet.Scan(Source, Locked));
-  EXPECT_FALSE(Locked);
-  const TMyMemory& B = Packet.Buffer();
-  EXPECT_EQ(std::vector<std::uint8_t>(B.Memory(), B.Memory() + B.Size()), W.Bytes());
-  EXPECT_EQ(B.Position(), 0);
-  EXPECT_EQ(Packet.Progress(), 0.0f);
-}
-
-TEST(EventScan, ABrokenStreamIsNotAdopted) {
-  EventWriter W;
-  W.CanvasSetUp(8, 8).AddLayer(0).Code(5).End();
-  TMyMemory Source(4);
-  LoadSource(Source, W.Bytes());
-  TEventPacket Packet;
-  bool Locked = true;
-  EXPECT_FALSE(Packet.Scan(Source, Locked));
-  EXPECT_FALSE(Locked);
-  EXPECT_EQ(Packet.Buffer().Size(), 0);
+// A valid stream is adopted whole, bytes after the end included, with its cursor at 0; a
+// broken one is not adopted at all.
+TEST(EventScan, OnlyAValidStreamIsAdopted) {
+  struct Case {
+    const char* Name;
+    Build Write;
+    bool Valid;
+  };
+  const Case Cases[] = {
+      {"valid, garbage after the end",
+       [](EventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).End().Code(4242).Byte(7); }, true},
+      {"broken", [](EventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).Code(5).End(); }, false},
+  };
+  for (const Case& C : Cases) {
+    EventWriter W;
+    C.Write(W);
+    TMyMemory Source(4);
+    LoadSource(Source, W.Bytes());
+    TEventPacket Packet;
+    bool Locked = true;
+    EXPECT_EQ(Packet.Scan(Source, Locked), C.Valid) << C.Name;
+    EXPECT_FALSE(Locked) << C.Name;
+    const TMyMemory& B = Packet.Buffer();
+    EXPECT_EQ(ContentOf(B), C.Valid ? W.Bytes() : std::vector<std::uint8_t>{}) << C.Name;
+    EXPECT_EQ(B.Position(), 0) << C.Name;
+    EXPECT_EQ(Packet.Progress(), C.Valid ? 0.0f : 100.0f) << C.Name;
+  }
 }
 
 TEST(EventScan, TheReportCountsRecordsByKindAndStrokeSamples) {
@@ -375,9 +374,7 @@ TEST(EventPacketLoad, LoadFromFileScansTheWholeFile) {
   const TempFile LockedFile(Locked.Bytes());
   const TempFile BrokenFile(Unfinished.Bytes());
   const TempPath Missing;
-  const TempPath Huge;
-  std::ofstream(Huge.Path()).close();
-  std::filesystem::resize_file(Huge.Path(), std::uint64_t{1} << 31);
+  const SparseFile Huge(Over2GiB);
   struct Case {
     const char* Name;
     std::string Path;
@@ -401,7 +398,7 @@ TEST(EventPacketLoad, LoadFromFileScansTheWholeFile) {
     TEventPacket Plain;
     EXPECT_EQ(Plain.LoadFromFile(C.Path, PlainLocked), Ok) << C.Name;
     const TMyMemory& B = Packet.Buffer();
-    EXPECT_EQ(std::vector<std::uint8_t>(B.Memory(), B.Memory() + B.Size()), C.Content) << C.Name;
+    EXPECT_EQ(ContentOf(B), C.Content) << C.Name;
     EXPECT_EQ(B.Position(), 0) << C.Name;
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eventfile/MyStream.h"
+#include "support/MemoryContent.h"
 #include "support/TempFile.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(MyMemory, ReserveGrowsByAtLeastTheGrowthStep) {
     EXPECT_EQ(M.GrowBy(), C.Initial) << C.Name;
     EXPECT_EQ(M.Size(), C.Content) << C.Name;
     EXPECT_EQ(M.Position(), Position) << C.Name;
-    EXPECT_EQ(std::vector<std::uint8_t>(M.Memory(), M.Memory() + M.Size()), Content) << C.Name;
+    EXPECT_EQ(ContentOf(M), Content) << C.Name;
   }
 }
 
@@ -62,7 +63,7 @@ TEST(MyMemory, WritesAppendAcrossGrowthAndClearKeepsTheStorage) {
   M.Write(All.data(), 3);
   M.Write(All.data() + 3, 8);
   EXPECT_EQ(M.Capacity(), 12);
-  EXPECT_EQ(std::vector<std::uint8_t>(M.Memory(), M.Memory() + M.Size()), All);
+  EXPECT_EQ(ContentOf(M), All);
 
   M.Skip(5);
   const std::uint8_t* Storage = M.Memory();
@@ -164,11 +165,11 @@ TEST(MyMemory, LoadFromFileTakesTheWholeFileAsCapacity) {
   EXPECT_EQ(M.Size(), 300);
   EXPECT_EQ(M.Position(), 0);
   EXPECT_EQ(M.GrowBy(), 64);
-  EXPECT_EQ(std::vector<std::uint8_t>(M.Memory(), M.Memory() + M.Size()), Large);
+  EXPECT_EQ(ContentOf(M), Large);
 
   ASSERT_TRUE(M.LoadFromFile(SmallFile.Path()));
   EXPECT_EQ(M.Capacity(), 5);
-  EXPECT_EQ(std::vector<std::uint8_t>(M.Memory(), M.Memory() + M.Size()), Small);
+  EXPECT_EQ(ContentOf(M), Small);
   EXPECT_EQ(M.GrowBy(), 64);
 }
 
@@ -185,10 +186,7 @@ TEST(MyMemory, AFileThatCannotBeReadLeavesTheBufferEmptyAndUsable) {
   const TempPath Missing;
   const TempPath Folder;
   std::filesystem::create_directory(Folder.Path());
-  const TempPath Huge;
-  // Sparse, so it costs no disk; one byte more than a 32-bit size can hold.
-  std::ofstream(Huge.Path()).close();
-  std::filesystem::resize_file(Huge.Path(), std::uint64_t{1} << 31);
+  const SparseFile Huge(Over2GiB);
   struct Case {
     const char* Name;
     std::string Path;
@@ -209,7 +207,7 @@ TEST(MyMemory, AFileThatCannotBeReadLeavesTheBufferEmptyAndUsable) {
     EXPECT_LE(M.Capacity(), 16) << C.Name << ": nothing of the file's size may be allocated";
     EXPECT_EQ(M.Progress(), 100.0f) << C.Name;
     M.Write(Before.data(), 10);
-    EXPECT_EQ(std::vector<std::uint8_t>(M.Memory(), M.Memory() + M.Size()), Before) << C.Name;
+    EXPECT_EQ(ContentOf(M), Before) << C.Name;
   }
 }
 

@@ -46,3 +46,15 @@ public:
               static_cast<std::streamsize>(Bytes.size()));
   }
 };
+
+// A temporary sparse file of the given size: it costs no disk, whatever its size.
+class SparseFile : public TempPath {
+public:
+  explicit SparseFile(std::uint64_t Size) {
+    std::ofstream(Path()).close();
+    std::filesystem::resize_file(Path(), Size);
+  }
+};
+
+// One byte more than a 32-bit signed size can hold.
+inline constexpr std::uint64_t Over2GiB = std::uint64_t{1} << 31;
