@@ -299,14 +299,14 @@ bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPla
 bool OutputFormat(const QString& Output, TExportFormat& Format) {
   const QFileInfo Info(Output);
   const QString Suffix = Info.suffix().toLower();
-  if (Output.endsWith('/') || Info.isDir() || Suffix.isEmpty())
-    Format = TExportFormat::PngFolder;
-  else if (Suffix == "mp4")
+  if (Suffix == "mp4")
     Format = TExportFormat::Mp4;
   else if (Suffix == "webm")
     Format = TExportFormat::WebM;
   else if (Suffix == "gif")
     Format = TExportFormat::Gif;
+  else if (Output.endsWith('/') || Info.isDir() || Suffix.isEmpty())
+    Format = TExportFormat::PngFolder;
   else
     return false;
   return true;

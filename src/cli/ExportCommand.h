@@ -27,8 +27,8 @@ struct ExportOptions {
   std::size_t BudgetBytes = 0;  // of live tiles
 };
 
-// The kind of output a name asks for: a folder when it ends in a slash, names an existing
-// folder or has no extension. False for an extension we do not write.
+// The kind of output a name asks for: by its extension .mp4, .webm or .gif; else a folder
+// when it ends in a slash, names an existing folder or has no extension. False otherwise.
 [[nodiscard]] bool OutputFormat(const QString& Output, TExportFormat& Format);
 
 // Where an export spent its time, in milliseconds. The replay and the writer run at once, so
