@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-
 #include <filesystem>
 
 #include "ToolRun.h"
@@ -93,13 +92,15 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
     QStringList Arguments;
     const char* Said;
   } Cases[] = {
-      {"broken recording", {F.Path("broken.vur"), "-o", F.Path("a.mp4")},
+      {"broken recording",
+       {F.Path("broken.vur"), "-o", F.Path("a.mp4")},
        "broken (unknown code 1000 at offset 6)"},
       {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "broken (unreadable)"},
       {"over the memory limit",
        {F.Path("large.vur"), "-o", F.Path("a"), "--memory-limit", "1", "--every", "1"},
        "memory budget"},
-      {"missing ffmpeg", {F.Input, "-o", F.Path("a.webm"), "--ffmpeg", F.Path("nowhere")},
+      {"missing ffmpeg",
+       {F.Input, "-o", F.Path("a.webm"), "--ffmpeg", F.Path("nowhere")},
        "cannot run ffmpeg"},
       {"folder not empty", {F.Input, "-o", F.Path("full")}, "not an empty folder"},
       {"a folder in the way", {F.Input, "-o", F.Path("taken.mp4")}, "is a folder"},
@@ -132,9 +133,8 @@ std::string FirstDifference(const QImage& Picture, TExpected&& Expected) {
 TEST(ExportCommand, LetterboxesATurnedCanvasIntoTheLargestFrame) {
   const Folder F(Turning());
   const QString Out = F.Path("frames");
-  const ToolResult R =
-      Tessera({"export", F.Input, "-o", Out, "--every", "1", "--hold", "0", "--cover", "0.1",
-               "--fps", "10", "--quiet"});
+  const ToolResult R = Tessera({"export", F.Input, "-o", Out, "--every", "1", "--hold", "0",
+                                "--cover", "0.1", "--fps", "10", "--quiet"});
   ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
   const auto Frame = [&](int N) {
     return QImage(QDir(Out).filePath(QString("frame%1.png").arg(N, 6, 10, QChar('0'))));

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-
 #include <cstring>
 #include <filesystem>
 
@@ -37,7 +36,7 @@ std::uint32_t TwoBlocksPixel(int X, int Y, int Blocks) {
 
 // A folder for one test with a recording in it; the outputs go beside the recording.
 class ExportFolder {
-public:
+ public:
   explicit ExportFolder(const EventWriter& Recording) {
     std::filesystem::create_directory(FRoot.Path());
     FInput = Path("in.vur");
@@ -65,7 +64,7 @@ public:
     return File;
   }
 
-private:
+ private:
   TempPath FRoot{""};
   QString FInput;
 };
@@ -87,8 +86,8 @@ int Export(const ExportOptions& O, QString& Err) {
 TEST(FfmpegArguments, AreTheseLists) {
   const QStringList Common = {"-hide_banner", "-nostats", "-loglevel", "error",
                               "-progress",    "pipe:1",   "-y"};
-  const QStringList Raw = {"-f",          "rawvideo", "-pix_fmt",   "bgr0",  "-video_size",
-                           "320x240",     "-framerate", "12.5",     "-i",    "pipe:0"};
+  const QStringList Raw = {"-f",      "rawvideo",   "-pix_fmt", "bgr0", "-video_size",
+                           "320x240", "-framerate", "12.5",     "-i",   "pipe:0"};
   const TRawVideo Input{{320, 240}, 12.5};
   const struct {
     const char* Name;
@@ -211,9 +210,9 @@ struct Probe {
 
 Probe ProbeVideo(const QString& File) {
   QProcess P;
-  P.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                      "stream=width,height,nb_read_frames,codec_name:format=duration", "-of",
-                      "json", File});
+  P.start("ffprobe",
+          {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+           "stream=width,height,nb_read_frames,codec_name:format=duration", "-of", "json", File});
   EXPECT_TRUE(P.waitForFinished(60000)) << "ffprobe did not run: install ffmpeg (scripts/setup)";
   const QJsonObject Json = QJsonDocument::fromJson(P.readAllStandardOutput()).object();
   const QJsonObject Stream = Json["streams"].toArray().at(0).toObject();
