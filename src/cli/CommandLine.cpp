@@ -8,6 +8,7 @@
 #include "CheckCommand.h"
 #include "DemoCommand.h"
 #include "RenderCommand.h"
+#include "document/Replay.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "CanvasImage.h"
 #include "CheckCommand.h"
+#include "document/Replay.h"
 
 namespace {
 
