@@ -10,6 +10,7 @@
 #include "ExportCommandLine.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "document/Replay.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "CanvasImage.h"
 #include "CheckCommand.h"
 #include "ProgressLine.h"
+#include "document/Replay.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 
 #include <cstddef>
 
-#include "document/Replay.h"
-
 // What `tessera render` was asked for.
 struct RenderOptions {
   QString Input;

@@ -46,6 +46,9 @@ public:
   void SetLocked(bool Value) { FLocked = Value; }
   [[nodiscard]] std::string GetTitle() const;
   void RecompositeAll();
+  // Threads that RecompositeAll may use; 1 composites on the calling thread alone.
+  static int CompositeThreads();
+  static void SetCompositeThreads(int Count);
   void RecompositeRect(int X, int Y, int W, int H);
   void ResizeSurface(int Width, int Height);
   // Bytes held by the tiles of every tiled image of the document.
@@ -93,6 +96,8 @@ private:
   // Old of the old canvas and is rebuilt at Width x Height by Transform(Image, Old).
   template <class TTransform>
   void TransformLayers(int Width, int Height, TTransform&& Transform);
+
+  void CompositeBand(int Y0, int Y1);
 
   // Painting helpers.
   void RepaintZoomedOut(IPaintWindow& Wnd, int X, int Y, int W, int H);

@@ -36,7 +36,8 @@ int RecordLength(const TMyMemory& Buffer, int Offset) {
   return Left >= Length ? Length : 0;
 }
 
-bool ShowsItsOwnChange(TRecordKind Kind) {
+// Records that show their own change, or change nothing that shows.
+bool NeedsNoRefresh(TRecordKind Kind) {
   switch (Kind) {
     case TRecordKind::FreehandStroke:
     case TRecordKind::StraightStroke:
@@ -92,15 +93,14 @@ bool TPaper::Step(TEventPacket& Packet, TStroke& Stroke, IPaintWindow* Wnd, bool
   // A run of lock markers and the record after it are one step; nothing is consumed
   // unless all of them are there.
   TMyMemory& Buffer = Packet.Buffer();
-  int Offset = 0;
-  int Length = RecordLength(Buffer, Offset);
-  for (; Length != 0 && IsLockMarker(PeekCode(Buffer, Offset)); Length = RecordLength(Buffer, Offset))
+  int Offset = 0, Length = 0;
+  while ((Length = RecordLength(Buffer, Offset)) != 0 && IsLockMarker(PeekCode(Buffer, Offset)))
     Offset += Length;
   if (Length == 0) return true;
   Buffer.Skip(Offset);
   const std::uint16_t Code = Packet.ReadCode();
   const TRecordKind Kind = RecordKindOf(Code);
-  NeedsRefresh = !ShowsItsOwnChange(Kind);
+  NeedsRefresh = !NeedsNoRefresh(Kind);
   if (Kind == TRecordKind::End || Kind == TRecordKind::Invalid) {
     FEnded = true;
     return false;

@@ -70,6 +70,7 @@ int TLayerMng::VisibleCount() const {
 }
 
 void TLayerMng::CompositeRect(TTC& Dst, int X, int Y, int W, int H, int WorkLayer) const {
+  if (W <= 0 || H <= 0) return;
   for (int I = 0; I <= FLastIndex; ++I) {
     const TLayer& L = *FLayers[I];
     if (!L.Visible()) continue;

@@ -16,9 +16,9 @@
 void BlendLayerRect(const TBlock& Image, std::uint8_t Mode, std::uint8_t Opacity, TTC& Dst,
                     int SX, int SY, int W, int H, int DX, int DY);
 
-// Clips (X, Y, W, H) to the pixels Image can hold: its in-range tiles. Writes
-// outside them are dropped and reads give the default colour, so nothing is lost; an empty
-// result is (0, 0, 0, 0).
+// Clips (X, Y, W, H) to the pixels Image can hold: its in-range tiles. Writes outside them
+// are dropped and reads give the default colour, so nothing is lost; an empty result is
+// (0, 0, 0, 0).
 void ClipToTileArea(const TBlock& Image, int& X, int& Y, int& W, int& H);
 
 // The layer stack of one document (1 to 24 canvas-sized layers, index 0 at the bottom), the
@@ -55,8 +55,8 @@ public:
   bool LayerVisible(int Index) const;
 
   // Applies every visible layer, bottom first, onto rectangle (X, Y, W, H) of Dst at the
-  // same position. Layer WorkLayer (when valid) is taken from its work image, which shows
-  // the stroke in progress.
+  // same position (nothing for an empty rectangle). Layer WorkLayer (when valid) is taken
+  // from its work image, which shows the stroke in progress.
   void CompositeRect(TTC& Dst, int X, int Y, int W, int H, int WorkLayer = -1) const;
 
   // Structure. Each ends by reloading the work buffers from the layer made current.
@@ -69,6 +69,7 @@ public:
   void MoveLayer(int From, int To);
   bool MergeVisible();
   bool MergeDown(int Index);
+  // Makes layer To a copy of layer From: pixels, properties and undo ring.
   void CopyLayer(int From, int To);
 
   // Properties.
@@ -112,6 +113,10 @@ public:
 
 private:
   std::unique_ptr<TLayer> NewLayer(std::uint8_t Mode) const;
+  // Moves entry From to index To; the entries between shift by one towards From. Each moved
+  // layer then releases its uniform tiles, which leaves exactly the state that copying it
+  // into its new place (CopyLayer) would, without the deep copies.
+  void MoveEntry(int From, int To);
   int VisibleCount() const;
   // The four-step frame of every content operation.
   template <class TChange>

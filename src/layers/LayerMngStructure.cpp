@@ -1,5 +1,7 @@
 #include "LayerMng.h"
 
+#include <algorithm>
+
 void TLayerMng::CopyLayer(int From, int To) {
   if (!ValidIndex(From) || !ValidIndex(To)) return;
   FLayers[To]->Assign(*FLayers[From]);
@@ -24,31 +26,26 @@ void TLayerMng::DuplicateLayer(int Index) {
   Select(FLastIndex);
 }
 
+void TLayerMng::MoveEntry(int From, int To) {
+  if (From < To)
+    std::rotate(&FLayers[From], &FLayers[From + 1], &FLayers[To + 1]);
+  else
+    std::rotate(&FLayers[To], &FLayers[From], &FLayers[From + 1]);
+  for (int I = std::min(From, To); I <= std::max(From, To); ++I) Image(I).ReleaseUniformTiles();
+}
+
 void TLayerMng::DeleteLayer(int Index) {
   if (FLastIndex == 0 || !ValidIndex(Index)) return;
-  if (Index == FLastIndex) {
-    FFlowImage.Reset();
-    Select(FLastIndex - 1);
-  } else {
-    for (int I = Index; I < FLastIndex; ++I) CopyLayer(I + 1, I);
-    FFlowImage.Reset();
-    Select(Index);
-  }
+  MoveEntry(Index, FLastIndex);  // the layers above move down, the deleted one goes on top
+  FFlowImage.Reset();
+  Select(Index == FLastIndex ? FLastIndex - 1 : Index);
   FLayers[FLastIndex].reset();
   --FLastIndex;
 }
 
 void TLayerMng::MoveLayer(int From, int To) {
   if (From == To || !ValidIndex(From) || !ValidIndex(To)) return;
-  // A complete copy of the moving layer, undo ring included, rides over the shift.
-  const std::unique_ptr<TLayer> Moving = NewLayer(FLayers[From]->Mode());
-  Moving->Assign(*FLayers[From]);
-  if (To < From) {
-    for (int I = From; I > To; --I) CopyLayer(I - 1, I);
-  } else {
-    for (int I = From; I < To; ++I) CopyLayer(I + 1, I);
-  }
-  FLayers[To]->Assign(*Moving);
+  MoveEntry(From, To);
   FFlowImage.Reset();
   Select(To);
 }
@@ -101,8 +98,7 @@ bool TLayerMng::MergeDown(int Index) {
                  Upper.Image().Width(), Upper.Image().Height(), 0, 0);
   Target.LoadFrom(Scratch);
   Target.ReleaseUniformTiles();
-  for (int I = Index; I < FLastIndex; ++I) CopyLayer(I + 1, I);
-  DeleteLayer(FLastIndex);
+  DeleteLayer(Index);
   FFlowImage.Reset();
   Select(Below);
   return true;

@@ -28,6 +28,15 @@ float Bounded(float V) {
 
 i64 Trunc(float V) { return static_cast<i64>(V); }
 
+// A div B for A >= 0 and B > 0: in 32 bits when both fit, the same quotient several times
+// faster than a 64-bit division on common processors.
+i64 DivNonNegative(i64 A, i64 B) {
+  constexpr i64 Max32 = 0xFFFFFFFF;
+  if (A <= Max32 && B <= Max32)
+    return static_cast<std::uint32_t>(A) / static_cast<std::uint32_t>(B);
+  return A / B;
+}
+
 // A box of up to (2 * 2^20 + 1)^2 pixels keeps its byte sums inside 64 bits.
 constexpr int SpreadLimit = 1 << 20;
 
@@ -45,20 +54,26 @@ TRange ClipToBlock(i64 First, i64 Last, int Size) {
   return {static_cast<int>(std::max<i64>(First, 0)), static_cast<int>(std::min(Last, LastPixel))};
 }
 
+// How many of a pixel's four corners lie inside a disc.
+enum class TCover { None, Some, All };
+
 // A disc on a grid of Scale x Scale samples per pixel, centre and radius truncated once.
+template <int Scale>
 struct TDiscGrid {
-  TDiscGrid(int AScale, float CX, float CY, float Radius)
-      : Scale(AScale),
-        CX(Trunc(static_cast<float>(AScale) * CX)),
-        CY(Trunc(static_cast<float>(AScale) * CY)),
-        RR(Trunc(static_cast<float>(AScale) * Radius) * Trunc(static_cast<float>(AScale) * Radius)) {}
+  TDiscGrid(float ACX, float ACY, float Radius)
+      : CX(Trunc(static_cast<float>(Scale) * ACX)),
+        CY(Trunc(static_cast<float>(Scale) * ACY)),
+        RR(Trunc(static_cast<float>(Scale) * Radius) * Trunc(static_cast<float>(Scale) * Radius)) {}
 
   bool Inside(i64 DX, i64 DY) const { return DX * DX + DY * DY < RR; }
 
-  // Corners of the pixel whose top-left corner lies at (DX, DY) from the centre, in samples.
-  int CornersInside(i64 DX, i64 DY) const {
-    return Inside(DX, DY) + Inside(DX + Scale, DY) + Inside(DX, DY + Scale) +
-           Inside(DX + Scale, DY + Scale);
+  // The corners of the pixel whose top-left corner lies at (DX, DY) from the centre: its
+  // farthest corner decides All, its nearest None.
+  TCover Corners(i64 DX, i64 DY) const {
+    const i64 X0 = DX * DX, X1 = (DX + Scale) * (DX + Scale);
+    const i64 Y0 = DY * DY, Y1 = (DY + Scale) * (DY + Scale);
+    if (std::max(X0, X1) + std::max(Y0, Y1) < RR) return TCover::All;
+    return std::min(X0, X1) + std::min(Y0, Y1) < RR ? TCover::Some : TCover::None;
   }
 
   int SamplesInside(i64 DX, i64 DY) const {
@@ -70,40 +85,40 @@ struct TDiscGrid {
 
   // 255 at the centre falling to 0 at the rim; only called when RR > 0.
   i64 Falloff(i64 DX, i64 DY) const {
-    return std::max<i64>(255 - ((DX * DX + DY * DY) * 255) / RR, 0);
+    return std::max<i64>(255 - DivNonNegative((DX * DX + DY * DY) * 255, RR), 0);
   }
 
-  int Scale;
+  // A times the share of the rim pixel's samples inside (times the falloff when soft).
+  i64 RimValue(i64 DX, i64 DY, i64 A, bool IsSoft) const {
+    const i64 N = SamplesInside(DX, DY);
+    if (!IsSoft) return (A * N) / (Scale * Scale);
+    return N == 0 ? 0 : ((A * N * Falloff(DX, DY)) >> 8) / (Scale * Scale);
+  }
+
+  // The value V a disc of strength A gives the pixel at (DX, DY): A (times the falloff when
+  // soft) inside, the rim value on the rim; False when every corner is outside. Without
+  // TestCorners every pixel counts as a rim pixel.
+  bool Value(i64 DX, i64 DY, i64 A, bool IsSoft, bool TestCorners, i64& V) const {
+    const TCover In = TestCorners ? Corners(DX, DY) : TCover::Some;
+    if (In == TCover::None) return false;
+    V = In == TCover::All ? (IsSoft ? (A * Falloff(DX, DY)) >> 8 : A) : RimValue(DX, DY, A, IsSoft);
+    return true;
+  }
+
+  // Visits the pixels of the disc's square, rows outer, with each pixel's top-left corner
+  // relative to the centre in samples.
+  template <class F>
+  void ForEachPixel(TRange Rows, TRange Cols, F Visit) const {
+    for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+      const i64 DY = i64{Scale} * Y - CY;
+      for (int X = Cols.First; X <= Cols.Last; ++X) Visit(X, Y, i64{Scale} * X - CX, DY);
+    }
+  }
+
   i64 CX;
   i64 CY;
   i64 RR;
 };
-
-// The value a disc of strength A gives the pixel at (DX, DY): A (times the falloff when soft)
-// inside, A times the share of covered samples on the rim; nothing when every corner is
-// outside. Without TestCorners every pixel counts as a rim pixel.
-std::optional<i64> DiscValue(const TDiscGrid& Disc, i64 DX, i64 DY, i64 A, bool IsSoft,
-                             bool TestCorners) {
-  if (TestCorners) {
-    const int In = Disc.CornersInside(DX, DY);
-    if (In == 0) return std::nullopt;
-    if (In == 4) return IsSoft ? (A * Disc.Falloff(DX, DY)) >> 8 : A;
-  }
-  const i64 N = Disc.SamplesInside(DX, DY);
-  const i64 Samples = i64{Disc.Scale} * Disc.Scale;
-  if (!IsSoft) return (A * N) / Samples;
-  return N == 0 ? 0 : ((A * N * Disc.Falloff(DX, DY)) >> 8) / Samples;
-}
-
-// Visits the pixels of a disc's square, rows outer, with the pixel's top-left corner relative
-// to the centre in samples.
-template <class F>
-void ForEachDiscPixel(const TDiscGrid& Disc, TRange Rows, TRange Cols, F Visit) {
-  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
-    const i64 DY = i64{Disc.Scale} * Y - Disc.CY;
-    for (int X = Cols.First; X <= Cols.Last; ++X) Visit(X, Y, i64{Disc.Scale} * X - Disc.CX, DY);
-  }
-}
 
 struct TRgbSum {
   i64 R = 0;
@@ -124,8 +139,9 @@ void AddScaled(TRgbSum& Sum, const TRgbSum& V, i64 Weight) {
 }
 
 std::uint32_t RgbColour(const TRgbSum& Sum, i64 Divisor) {
-  return static_cast<std::uint32_t>(((Sum.R / Divisor) << 16) | ((Sum.G / Divisor) << 8) |
-                                    (Sum.B / Divisor)) |
+  return static_cast<std::uint32_t>((DivNonNegative(Sum.R, Divisor) << 16) |
+                                    (DivNonNegative(Sum.G, Divisor) << 8) |
+                                    DivNonNegative(Sum.B, Divisor)) |
          0xFF000000u;
 }
 
@@ -169,6 +185,7 @@ public:
         FFirstColumn(ClampTo(i64{Cols.First} - S, Source.Width())),
         FRow(FirstRow),
         FColumnSums(ClampTo(i64{Cols.Last} + S, Source.Width()) - FFirstColumn + 1),
+        FSourceRow(FColumnSums.size()),
         FRowSums(Cols.Last - Cols.First + 1) {
     ForClampedRange(i64{FirstRow} - S, i64{FirstRow} + S, Source.Height(),
                     [this](int V, i64 Count) { AddSourceRow(V, Count); });
@@ -194,9 +211,37 @@ public:
 private:
   const TRgbSum& Column(int U) const { return FColumnSums[U - FFirstColumn]; }
 
+  // Adds Count times the source's row V (clamped) over the summed columns.
   void AddSourceRow(int V, i64 Count) {
-    for (std::size_t K = 0; K < FColumnSums.size(); ++K)
-      AddScaled(FColumnSums[K], ReadRgb(FSource, FFirstColumn + static_cast<int>(K), V), Count);
+    ReadSourceRow(V);
+    for (std::size_t K = 0; K < FColumnSums.size(); ++K) {
+      const std::uint32_t C = FSourceRow[K];
+      AddScaled(FColumnSums[K], {(C >> 16) & 0xFF, (C >> 8) & 0xFF, C & 0xFF}, Count);
+    }
+  }
+
+  // The summed columns of the clamped row V, tile by tile: a pixel of a tile that exists, else
+  // the default colour, as GetChannels reads them. A source without pixels goes through
+  // GetChannels itself.
+  void ReadSourceRow(int V) {
+    const int Last = FFirstColumn + static_cast<int>(FSourceRow.size()) - 1;
+    if (FFirstColumn < 0 || V < 0) {
+      for (int U = FFirstColumn; U <= Last; ++U) {
+        const TRgbSum P = ReadRgb(FSource, U, V);
+        FSourceRow[U - FFirstColumn] = static_cast<std::uint32_t>(P.R << 16 | P.G << 8 | P.B);
+      }
+      return;
+    }
+    const int TY = TBlock::TileIndex(V);
+    const int Y = TBlock::TileOffset(V);
+    for (int U = FFirstColumn; U <= Last;) {
+      const int TX = TBlock::TileIndex(U);
+      const int End = std::min(Last, TX * TileSize + TileSize - 1);
+      const TTC* Tile = FSource.GetColourTile(TX, TY);
+      for (; U <= End; ++U)
+        FSourceRow[U - FFirstColumn] =
+            Tile ? Tile->PixelRow(Y)[TBlock::TileOffset(U)] : FSource.DefaultColour();
+    }
   }
 
   void MoveDown() {
@@ -216,6 +261,7 @@ private:
   int FRow;
   bool FStarted = false;
   std::vector<TRgbSum> FColumnSums;
+  std::vector<std::uint32_t> FSourceRow;
   std::vector<TRgbSum> FRowSums;
 };
 
@@ -254,12 +300,13 @@ void TBlock::DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, fl
   const bool IsSoft = S == Soft::Yes && !(Radius < 3.0f);
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
-  const TDiscGrid Disc(4, CX, CY, Radius);
+  const TDiscGrid<4> Disc(CX, CY, Radius);
   const i64 A = Trunc(255.0f * Opacity);
   const std::uint32_t C = Colour | 0xFF000000u;
-  ForEachDiscPixel(Disc, Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
-    if (const auto Alpha = DiscValue(Disc, DX, DY, A, IsSoft, true))
-      BlendPixel(X, Y, C, static_cast<std::uint8_t>(*Alpha));
+  Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
+    i64 Alpha;
+    if (Disc.Value(DX, DY, A, IsSoft, true, Alpha))
+      BlendPixel(X, Y, C, static_cast<std::uint8_t>(Alpha));
   });
 }
 
@@ -273,11 +320,12 @@ void TBlock::DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radiu
   const bool Large = Radius > 3.0f;
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
-  const TDiscGrid Disc(5, CX, CY, Radius);
+  const TDiscGrid<5> Disc(CX, CY, Radius);
   const i64 A = Trunc(static_cast<float>(Value) * Opacity);
-  ForEachDiscPixel(Disc, Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
-    const auto V = DiscValue(Disc, DX, DY, A, S == Soft::Yes, Large);
-    if (V && *V > GetChannelPixel(X, Y)) SetChannelPixel(X, Y, static_cast<std::uint8_t>(*V));
+  Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
+    i64 V;
+    if (Disc.Value(DX, DY, A, S == Soft::Yes, Large, V) && V > GetChannelPixel(X, Y))
+      SetChannelPixel(X, Y, static_cast<std::uint8_t>(V));
   });
 }
 
@@ -302,7 +350,7 @@ void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, 
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius + 1.0f), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius + 1.0f), Width());
   if (Rows.First > Rows.Last || Cols.First > Cols.Last) return;
-  const TDiscGrid Disc(4, CX, CY, Radius);
+  const TDiscGrid<4> Disc(CX, CY, Radius);
   const int S = std::min(Spread == 0 ? 1 : Spread, SpreadLimit);
   const i64 N = (2 * i64{S} + 1) * (2 * i64{S} + 1);
   // The reference path sums every box pixel on its own; a negative spread leaves the box
@@ -315,7 +363,7 @@ void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, 
     const i64 DY = 4 * i64{Y} - Disc.CY;
     for (int X = Cols.First; X <= Cols.Last; ++X) {
       const i64 DX = 4 * i64{X} - Disc.CX;
-      if (Disc.CornersInside(DX, DY) != 4) continue;
+      if (Disc.Corners(DX, DY) != TCover::All) continue;
       const TRgbSum Sum = Sums ? (*Sums)[X - Cols.First] : DirectBoxSum(Source, S, X, Y);
       BlendPixel(X, Y, RgbColour(Sum, N), static_cast<std::uint8_t>(Disc.Falloff(DX, DY)));
     }

@@ -26,7 +26,8 @@ void BuildTables() {
   }
 }
 
-// The tables are ready before main, so no bitmap can ever see them empty.
+// The tables are ready before main; the bitmap constructors make sure of them as well, for
+// bitmaps built by other static initialisers.
 [[maybe_unused]] const bool TablesBuiltAtStart = (InitTables(), true);
 
 }  // namespace
@@ -40,7 +41,10 @@ void TChannel::TAlignedFree::operator()(std::uint8_t* P) const {
   ::operator delete[](P, PixelAlignment);
 }
 
-TChannel::TChannel() { TChannel::SetSize(4, 4); }
+TChannel::TChannel() {
+  InitTables();
+  TChannel::SetSize(4, 4);
+}
 
 TChannel::~TChannel() = default;
 

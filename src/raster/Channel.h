@@ -61,7 +61,7 @@ public:
 
 protected:
   struct Unsized {};
-  explicit TChannel(Unsized) {}
+  explicit TChannel(Unsized) { InitTables(); }
 
   // Replaces the pixel buffer (Bytes bytes) and the row table for rows of RowBytes.
   void Reallocate(int AWidth, int AHeight, std::size_t Bytes, int RowBytes);

@@ -27,6 +27,8 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
       {"--version", {"--version"}, 0, "tessera " TESSERA_VERSION, ""},
       {"--help", {"--help"}, 0, "Usage:", ""},
       {"check --help", {"check", "--help"}, 0, "--json", ""},
+      {"render --help", {"render", "--help"}, 0, "--memory-limit <MB>", ""},
+      {"--help lists render", {"--help"}, 0, "render FILE -o OUT.png", ""},
       {"--help check", {"--help", "check"}, 0, "--json", ""},
       {"nothing", {}, 2, "", "no command"},
       {"unknown command", {"paint"}, 2, "", "unknown command 'paint'"},

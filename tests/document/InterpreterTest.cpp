@@ -410,20 +410,35 @@ TEST(InterpreterDecisions, LayerModesTheFileCannotHave) {
   EXPECT_EQ(S.Layers().LayerMode(0), 2);
 }
 
-TEST(InterpreterDecisions, PolygonWithoutPointsTakesItsSnapshotAndPaintsNothing) {
-  EventWriter W;
-  W.CanvasSetUp(20, 20).FillPolygon(0, 0xFF0000, {}).ErasePolygon(0, {}).End();
-  TStepper S(W);
-  S.Steps(1);
-  for (int I = 0; I < 2; ++I) {
-    bool Refresh = true;
-    ASSERT_TRUE(S.Step(Refresh));
-    EXPECT_FALSE(Refresh);
+// Polygons without points and rectangles of negative size: the undo snapshot is taken,
+// nothing is filled or shown.
+TEST(InterpreterDecisions, EmptyShapesTakeTheirSnapshotAndPaintNothing) {
+  struct Case {
+    const char* Name;
+    std::function<void(EventWriter&)> Records;  // two records
+  };
+  const Case Cases[] = {
+      {"polygons without points",
+       [](EventWriter& W) { W.FillPolygon(0, 0xFF0000, {}).ErasePolygon(0, {}); }},
+      {"negative sizes",
+       [](EventWriter& W) { W.FillRect(0, 20, 20, -5, 4, 0xFF0000).EraseRect(0, 5, 5, 3, -32768); }},
+  };
+  for (const Case& C : Cases) {
+    EventWriter W;
+    W.CanvasSetUp(40, 30);
+    C.Records(W);
+    TStepper S(W.End());
+    S.Steps(1);
+    for (int I = 0; I < 2; ++I) {
+      bool Refresh = true;
+      ASSERT_TRUE(S.Step(Refresh)) << C.Name;
+      EXPECT_FALSE(Refresh) << C.Name;
+    }
+    EXPECT_TRUE(S.Layers().CanUndo(0)) << C.Name;
+    EXPECT_TRUE(AllPixelsAre(S.Layers().Image(0), White)) << C.Name;
+    EXPECT_EQ(S.Repaints(), 0u) << C.Name;
+    EXPECT_TRUE(S.Paper.SelectMng()->IsEmpty(0)) << C.Name;
   }
-  EXPECT_TRUE(S.Layers().CanUndo(0));
-  EXPECT_TRUE(AllPixelsAre(S.Layers().Image(0), White));
-  EXPECT_EQ(S.Repaints(), 0u);
-  EXPECT_TRUE(S.Paper.SelectMng()->IsEmpty(0));
 }
 
 TEST(InterpreterDecisions, AlternativeFirstRecordSetsTheCanvasUp) {
@@ -451,21 +466,6 @@ TEST(InterpreterDecisions, ZeroCanvasSizesStayZeroInTheLayers) {
   }
   EXPECT_EQ(S.Layers().Width(), 0);
   EXPECT_EQ(S.Paper.Canvas().Width(), 2);
-}
-
-TEST(InterpreterDecisions, NegativeRectangleSizesAreEmpty) {
-  EventWriter W;
-  W.CanvasSetUp(40, 30).FillRect(0, 20, 20, -5, 4, 0xFF0000).EraseRect(0, 5, 5, 3, -32768).End();
-  TStepper S(W);
-  S.Steps(1);
-  for (int I = 0; I < 2; ++I) {
-    bool Refresh = true;
-    ASSERT_TRUE(S.Step(Refresh));
-    EXPECT_FALSE(Refresh);
-  }
-  EXPECT_TRUE(S.Layers().CanUndo(0));
-  EXPECT_TRUE(AllPixelsAre(S.Layers().Image(0), White));
-  EXPECT_EQ(S.Repaints(), 0u);
 }
 
 TEST(InterpreterDecisions, RecordsOnMissingLayersDoNothingAtAll) {

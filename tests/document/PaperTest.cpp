@@ -101,6 +101,33 @@ TEST(Paper, WithAllLayersHiddenTheCanvasIsPaper) {
   EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFABCDEFu; }));
 }
 
+TEST(Paper, ParallelCompositeIsTheSerialOne) {
+  TPaper P;
+  P.SetUp("NONAME", 300, 1111);  // bands of unequal height, the last one cut
+  TLayerMng& M = *P.LayerMng();
+  for (int L = 1; L < 6; ++L) M.AddLayer(static_cast<std::uint8_t>(L % 4));
+  for (int L = 0; L < 6; ++L) {
+    for (int K = 0; K < 12; ++K)
+      M.FillRect(L, (37 * K + 11 * L) % 300, (97 * K + 53 * L) % 1111, 70, 130,
+                 0x00010101u * static_cast<std::uint32_t>(20 * K + L) ^ 0x00A05010u * L);
+    M.SetOpacity(L, static_cast<std::uint8_t>(60 + 40 * L));
+  }
+  const int Threads = TPaper::CompositeThreads();
+  TPaper::SetCompositeThreads(1);
+  P.RecompositeAll();
+  TTC Serial;
+  Serial.SetSize(300, 1111);
+  P.Canvas().CopyTo(Serial, 0, 0);
+  for (int Count : {2, 3, 4, 7}) {
+    P.Canvas().Fill(0);
+    TPaper::SetCompositeThreads(Count);
+    P.RecompositeAll();
+    EXPECT_TRUE(CanvasIs(P.Canvas(), [&](int X, int Y) { return Serial.PixelRow(Y)[X]; }))
+        << Count << " threads";
+  }
+  TPaper::SetCompositeThreads(Threads);
+}
+
 TEST(Paper, LiveTileBytesCountsLayersSnapshotsAndWorkBuffers) {
   TPaper P;
   P.SetUp("NONAME", 130, 70);  // 3 x 2 tiles in range

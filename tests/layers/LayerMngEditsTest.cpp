@@ -33,15 +33,6 @@ const std::vector<EditCase>& ContentEdits() {
   return Cases;
 }
 
-// The tiles that exist, as a list, so two images can be compared tile for tile.
-std::vector<int> TilesOf(const TBlock& B) {
-  std::vector<int> Tiles;
-  for (int TY = 0; TY < GridSize; ++TY)
-    for (int TX = 0; TX < GridSize; ++TX)
-      if (B.GetTile(TX, TY) != nullptr) Tiles.push_back(TY * GridSize + TX);
-  return Tiles;
-}
-
 TEST_F(LayerMngEditsTest, ContentEditsKeepTheWorkCopyEqualToTheLayer) {
   for (const bool OnCurrent : {true, false}) {
     for (const EditCase& C : ContentEdits()) {
@@ -341,6 +332,7 @@ TEST_F(LayerMngEditsTest, CompositeAppliesVisibleLayersBottomFirst) {
     TTC Canvas;
     Canvas.SetSize(W, H);
     Canvas.Fill(0xFFEEDDCC);
+    M.CompositeRect(Canvas, 0, 0, -300, -300, WorkLayer);  // empty: nothing
     M.CompositeRect(Canvas, 5, 5, 50, 40, WorkLayer);
     for (int Y = 0; Y < H; ++Y)
       for (int X = 0; X < W; ++X) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "LayerScene.h"
 
@@ -140,6 +141,57 @@ TEST_F(LayerMngStructureTest, MoveLayerCarriesPixelsPropertiesAndUndoRing) {
     EXPECT_TRUE(PixelsAre(Stack.Image(C.To), 0, 0, W, H, [&](int Px, int Py) {
       return Px < 30 && Py < 30 ? Colours[C.From] | 0xFF000000u : BackColourFor(Mode);
     }));
+  }
+}
+
+// Four layers with undo rings and, written past the manager, tiles that hold nothing but the
+// back colour (with a top byte of 0xFF), which a copy of the layer would release.
+void Scene(TLayerMng& M) {
+  const std::uint8_t Modes[4] = {0, 1, 0, 2};
+  for (int K = 1; K < 4; ++K) M.AddLayer(Modes[K]);
+  for (int K = 0; K < 4; ++K) {
+    M.FillRect(K, 5 * K, 3 * K, 50, 60, 0x00102030u * static_cast<std::uint32_t>(K + 1));
+    M.PushUndoRect(K, 10, 10, 70, 20 + K);
+    M.FillRect(K, 0, 0, 8, 8, 0x00FF00FF);
+    M.SetOpacity(K, static_cast<std::uint8_t>(40 * K + 3));
+    M.Image(K).FillRect(64, 64, 64, 64, M.Layer(K).BackColour() | 0xFF000000u);
+  }
+  M.PushUndo(2);
+  M.SetVisible(1, false);
+}
+
+// Shifting layer objects must leave what copying each layer into its new place leaves.
+TEST_F(LayerMngStructureTest, DeleteLayerLeavesWhatCopyingTheLayersDownLeaves) {
+  for (int Index = 0; Index < 4; ++Index) {
+    SCOPED_TRACE(Index);
+    TLayerMng Moved(W, H), Copied(W, H);
+    Scene(Moved);
+    Scene(Copied);
+    Moved.DeleteLayer(Index);
+    for (int I = Index; I < 3; ++I) Copied.CopyLayer(I + 1, I);
+    Copied.DeleteLayer(3);
+    ASSERT_EQ(Moved.LastIndex(), 2);
+    EXPECT_EQ(Moved.Current(), Index == 3 ? 2 : Index);
+    for (int K = 0; K < 3; ++K) EXPECT_TRUE(SameLayer(Moved.Layer(K), Copied.Layer(K))) << K;
+  }
+}
+
+TEST_F(LayerMngStructureTest, MoveLayerLeavesWhatSavingShiftingAndRestoringLeaves) {
+  for (const auto& [From, To] : {std::pair{0, 3}, std::pair{3, 1}, std::pair{1, 2}}) {
+    SCOPED_TRACE(testing::Message() << From << " to " << To);
+    TLayerMng Moved(W, H), Copied(W, H);
+    Scene(Moved);
+    Scene(Copied);
+    Moved.MoveLayer(From, To);
+    TLayer Saved(Copied.LayerMode(From));
+    Saved.SetSize(W, H);
+    Saved.Assign(Copied.Layer(From));
+    if (To < From)
+      for (int I = From; I > To; --I) Copied.CopyLayer(I - 1, I);
+    else
+      for (int I = From; I < To; ++I) Copied.CopyLayer(I + 1, I);
+    Copied.Layer(To).Assign(Saved);
+    for (int K = 0; K < 4; ++K) EXPECT_TRUE(SameLayer(Moved.Layer(K), Copied.Layer(K))) << K;
   }
 }
 

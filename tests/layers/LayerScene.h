@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "BlockCompare.h"
 #include "layers/LayerMng.h"
@@ -30,6 +31,41 @@ inline std::uint32_t ReferenceBlend(std::uint8_t Mode, std::uint32_t Dst, std::u
     Out |= static_cast<std::uint32_t>(ReferenceBlendByte(Mode, D, S, A)) << Shift;
   }
   return Out;
+}
+
+// The tiles that exist, as grid positions, so two images can be compared tile for tile.
+inline std::vector<int> TilesOf(const TBlock& B) {
+  std::vector<int> Tiles;
+  for (int TY = 0; TY <= B.Height() / TileSize; ++TY)
+    for (int TX = 0; TX <= B.Width() / TileSize; ++TX)
+      if (B.GetTile(TX, TY) != nullptr) Tiles.push_back(TY * GridSize + TX);
+  return Tiles;
+}
+
+// Same size, default colour, tiles and every stored pixel, beyond the canvas edge too.
+inline testing::AssertionResult SameBlock(const TBlock& A, const TBlock& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height() ||
+      A.DefaultColour() != B.DefaultColour())
+    return testing::AssertionFailure() << "size or default colour differs";
+  if (TilesOf(A) != TilesOf(B)) return testing::AssertionFailure() << "the tiles differ";
+  const int W = (A.Width() / TileSize + 1) * TileSize;
+  const int H = (A.Height() / TileSize + 1) * TileSize;
+  return PixelsAre(A, 0, 0, W, H, [&B](int X, int Y) { return B.GetPixel(X, Y); });
+}
+
+// Everything a layer holds: properties, image and undo ring.
+inline testing::AssertionResult SameLayer(const TLayer& A, const TLayer& B) {
+  if (A.Mode() != B.Mode() || A.Opacity() != B.Opacity() || A.Visible() != B.Visible())
+    return testing::AssertionFailure() << "properties differ";
+  if (A.UndoTop() != B.UndoTop() || A.UndoCount() != B.UndoCount())
+    return testing::AssertionFailure() << "undo positions differ";
+  if (auto R = SameBlock(A.Image(), B.Image()); !R) return R << " in the image";
+  for (int S = 0; S < TLayer::UndoSlots; ++S) {
+    if (A.UndoOrigin(S).X != B.UndoOrigin(S).X || A.UndoOrigin(S).Y != B.UndoOrigin(S).Y)
+      return testing::AssertionFailure() << "undo origin " << S << " differs";
+    if (auto R = SameBlock(A.UndoImage(S), B.UndoImage(S)); !R) return R << " in undo slot " << S;
+  }
+  return testing::AssertionSuccess();
 }
 
 // A small canvas whose edges cut tiles (two tile columns and rows in range).
