@@ -27,19 +27,18 @@ bool TFfmpegProcess::Start(QString& Error) {
 }
 
 bool TFfmpegProcess::Write(const void* Data, std::int64_t Size, QString& Error) {
-  FProcess.write(static_cast<const char*>(Data), Size);
-  while (FProcess.bytesToWrite() > 0) {
-    const bool Written = FProcess.waitForBytesWritten(PollMs);
+  bool Running = FProcess.state() == QProcess::Running &&
+                 FProcess.write(static_cast<const char*>(Data), Size) == Size;
+  while (Running && FProcess.bytesToWrite() > 0) {
+    Running = FProcess.waitForBytesWritten(PollMs) || FProcess.state() == QProcess::Running;
     ReadOutput();
     if (FTick) FTick();
-    if (!Written && FProcess.state() != QProcess::Running) {
-      FProcess.waitForFinished();
-      ReadOutput();
-      Error = Failure("stopped before it had all frames");
-      return false;
-    }
   }
-  return true;
+  if (Running) return true;
+  FProcess.waitForFinished();
+  ReadOutput();
+  Error = Failure("stopped before it had all frames");
+  return false;
 }
 
 bool TFfmpegProcess::Finish(QString& Error) {

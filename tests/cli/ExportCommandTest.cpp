@@ -105,6 +105,8 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
       {"folder not empty", {F.Input, "-o", F.Path("full")}, "not an empty folder"},
       {"a folder in the way", {F.Input, "-o", F.Path("taken.mp4")}, "is a folder"},
       {"missing parent folder", {F.Input, "-o", F.Path("no/such/a.gif")}, "cannot write beside"},
+      {"too many frames", {F.Input, "-o", F.Path("a"), "--fps", "240", "--duration", "5000"},
+       "the clip would have 1200480 frames, more than 1000000"},
   };
   for (const auto& C : Cases) {
     const ToolResult R = Tessera(QStringList{"export"} + C.Arguments);

@@ -251,6 +251,7 @@ TEST(Export, EncodesTheDemoInEveryFormat) {
 TEST(Export, WritesTheDemoAsNumberedFrames) {
   const ExportFolder F(DemoRecording());
   ExportOptions O = Options(F, "frames");
+  ASSERT_TRUE(QDir().mkpath(O.Output));  // an empty folder is taken over
   O.Size = {161, 121};
   O.Fps = 10;
   O.Duration = 1;
