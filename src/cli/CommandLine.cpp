@@ -91,15 +91,13 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
       {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
       MemoryLimitOption(),
   });
-  Parser.addPositionalArgument("render", "Replay a recording into a picture.", "render");
-  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
   int Status = 0;
-  const auto Files = ParseCommand(Parser, Program, "render", Rest, Out, Err, Status);
-  if (!Files) return Status;
-  if (Files->size() != 1) return UsageError(Err, "render: give exactly one event file");
+  const auto File = ParseFileCommand(Parser, Program, "render",
+                                     "Replay a recording into a picture.", Rest, Out, Err, Status);
+  if (!File) return Status;
   if (!Parser.isSet("output")) return UsageError(Err, "render: no output picture given (-o)");
   RenderOptions Options;
-  Options.Input = Files->front();
+  Options.Input = *File;
   Options.Output = Parser.value("output");
   const QString Complaint = ReadRenderOptions(Parser, Options);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);

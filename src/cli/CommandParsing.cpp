@@ -29,6 +29,19 @@ std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QStrin
   return Parser.positionalArguments().mid(1);
 }
 
+std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QString& Summary,
+                                        const QStringList& Rest, QTextStream& Out, QTextStream& Err,
+                                        int& Status) {
+  Parser.addPositionalArgument(Command, Summary, Command);
+  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
+  const auto Files = ParseCommand(Parser, Program, Command, Rest, Out, Err, Status);
+  if (!Files) return std::nullopt;
+  if (Files->size() == 1) return Files->front();
+  Status = UsageError(Err, Command + ": give exactly one event file");
+  return std::nullopt;
+}
+
 bool ParseCount(const QString& Text, long long Low, long long High, long long& Value) {
   bool Ok = false;
   Value = Text.toLongLong(&Ok);

@@ -23,6 +23,14 @@ std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QStrin
                                         const QString& Command, const QStringList& Rest,
                                         QTextStream& Out, QTextStream& Err, int& Status);
 
+// The same for a command that takes exactly one event file: adds the positional arguments
+// (Summary says what the command does) and gives the file, or nothing when the command is
+// done, with Status then its exit status.
+std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QString& Summary,
+                                        const QStringList& Rest, QTextStream& Out, QTextStream& Err,
+                                        int& Status);
+
 // Reads a whole number in Low .. High from Text; False for anything else.
 bool ParseCount(const QString& Text, long long Low, long long High, long long& Value);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CommandParsing.h"
+#include "ExportCommand.h"
 #include "RenderCommand.h"
 
 namespace {
@@ -56,8 +57,6 @@ QString ReadPicture(const QCommandLineParser& Parser, ExportOptions& Options) {
   return {};
 }
 
-}  // namespace
-
 void AddExportOptions(QCommandLineParser& Parser) {
   Parser.addOptions({
       {{"o", "output"},
@@ -81,6 +80,8 @@ void AddExportOptions(QCommandLineParser& Parser) {
   });
 }
 
+// Fills Options from a parser that has read the export options; a complaint when they do not
+// make sense, else empty.
 QString ReadExportOptions(const QCommandLineParser& Parser, ExportOptions& Options) {
   QString Complaint = ReadTiming(Parser, Options);
   if (Complaint.isEmpty()) Complaint = ReadPicture(Parser, Options);
@@ -93,6 +94,8 @@ QString ReadExportOptions(const QCommandLineParser& Parser, ExportOptions& Optio
   return ReadMemoryLimit(Parser, "export", Options.BudgetBytes);
 }
 
+}  // namespace
+
 int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                      QTextStream& Err) {
   QCommandLineParser Parser;
@@ -103,15 +106,13 @@ int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStrea
       "passes the memory limit or the clip cannot be made (nothing is left under the "
       "output's name then), 2 for a usage error.");
   AddExportOptions(Parser);
-  Parser.addPositionalArgument("export", "Replay a recording into a clip.", "export");
-  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
   int Status = 0;
-  const auto Files = ParseCommand(Parser, Program, "export", Rest, Out, Err, Status);
-  if (!Files) return Status;
-  if (Files->size() != 1) return UsageError(Err, "export: give exactly one event file");
+  const auto File = ParseFileCommand(Parser, Program, "export", "Replay a recording into a clip.",
+                                     Rest, Out, Err, Status);
+  if (!File) return Status;
   if (!Parser.isSet("output")) return UsageError(Err, "export: no output given (-o)");
   ExportOptions Options;
-  Options.Input = Files->front();
+  Options.Input = *File;
   Options.Output = Parser.value("output");
   const QString Complaint = ReadExportOptions(Parser, Options);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);

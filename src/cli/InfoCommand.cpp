@@ -121,14 +121,12 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
       MemoryLimitOption(),
   });
-  Parser.addPositionalArgument("info", "Tell what is in a recording.", "info");
-  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
   int Status = 0;
-  const auto Files = ParseCommand(Parser, Program, "info", Rest, Out, Err, Status);
-  if (!Files) return Status;
-  if (Files->size() != 1) return UsageError(Err, "info: give exactly one event file");
+  const auto File = ParseFileCommand(Parser, Program, "info", "Tell what is in a recording.", Rest,
+                                     Out, Err, Status);
+  if (!File) return Status;
   InfoOptions Options;
-  Options.Input = Files->front();
+  Options.Input = *File;
   Options.Thumbnail = Parser.value("thumbnail");
   if (Parser.isSet("size")) {
     Options.ThumbnailBox = ParseSize(Parser.value("size"));

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <filesystem>
 
+#include "ExportFolder.h"
+#include "PictureCompare.h"
 #include "ToolRun.h"
 #include "support/QtPrinting.h"
 
@@ -18,27 +20,9 @@ EventWriter Turning() {
   return W;
 }
 
-// A folder with a recording in it; outputs go beside it.
-struct Folder {
-  TempPath Root{""};
-  QString Input;
-  explicit Folder(const EventWriter& W) {
-    std::filesystem::create_directory(Root.Path());
-    Input = Path("in.vur");
-    EXPECT_TRUE(W.SaveToFile(QFile::encodeName(Input).toStdString()));
-  }
-  QString Path(const QString& Name) const {
-    return QDir(QString::fromStdString(Root.Path())).filePath(Name);
-  }
-  QStringList Entries() const {
-    return QDir(QString::fromStdString(Root.Path()))
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  }
-};
-
 TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
-  const Folder F(Turning());
-  const QString In = F.Input, Out = F.Path("out.mp4");
+  const ExportFolder F(Turning());
+  const QString In = F.Input(), Out = F.Path("out.mp4");
   const struct {
     const char* Name;
     QStringList Arguments;
@@ -71,11 +55,11 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
     EXPECT_EQ(R.Status, 2) << C.Name << ": " << R.Err.toStdString();
     EXPECT_TRUE(R.Err.contains(C.Said)) << C.Name << ": " << R.Err.toStdString();
   }
-  EXPECT_EQ(F.Entries(), QStringList{"in.vur"});
+  EXPECT_TRUE(F.Others().isEmpty()) << F.Others().join(' ').toStdString();
 }
 
 TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
-  Folder F(Turning());
+  ExportFolder F(Turning());
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
   EventWriter Large;
@@ -100,12 +84,13 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
        {F.Path("large.vur"), "-o", F.Path("a"), "--memory-limit", "1", "--every", "1"},
        "memory budget"},
       {"missing ffmpeg",
-       {F.Input, "-o", F.Path("a.webm"), "--ffmpeg", F.Path("nowhere")},
+       {F.Input(), "-o", F.Path("a.webm"), "--ffmpeg", F.Path("nowhere")},
        "cannot run ffmpeg"},
-      {"folder not empty", {F.Input, "-o", F.Path("full")}, "not an empty folder"},
-      {"a folder in the way", {F.Input, "-o", F.Path("taken.mp4")}, "is a folder"},
-      {"missing parent folder", {F.Input, "-o", F.Path("no/such/a.gif")}, "cannot write beside"},
-      {"too many frames", {F.Input, "-o", F.Path("a"), "--fps", "240", "--duration", "5000"},
+      {"folder not empty", {F.Input(), "-o", F.Path("full")}, "not an empty folder"},
+      {"a folder in the way", {F.Input(), "-o", F.Path("taken.mp4")}, "is a folder"},
+      {"missing parent folder", {F.Input(), "-o", F.Path("no/such/a.gif")}, "cannot write beside"},
+      {"too many frames",
+       {F.Input(), "-o", F.Path("a"), "--fps", "240", "--duration", "5000"},
        "the clip would have 1200480 frames, more than 1000000"},
   };
   for (const auto& C : Cases) {
@@ -113,29 +98,16 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
     EXPECT_EQ(R.Status, 1) << C.Name << ": " << R.Err.toStdString();
     EXPECT_TRUE(R.Err.contains(C.Said)) << C.Name << ": " << R.Err.toStdString();
   }
-  EXPECT_EQ(F.Entries(), (QStringList{"broken.vur", "full", "in.vur", "large.vur", "taken.mp4"}));
+  EXPECT_EQ(F.Others(), (QStringList{"broken.vur", "full", "large.vur", "taken.mp4"}));
   EXPECT_EQ(QDir(F.Path("full")).entryList(QDir::Files), QStringList{"keep.png"});
 }
 
 constexpr std::uint32_t Grey = 0x606060, White = 0xFFFFFF, Red = 0xE01010, Blue = 0x1020E0;
 
-// Where Picture first differs from Expected(X, Y), or nothing.
-template <class TExpected>
-std::string FirstDifference(const QImage& Picture, TExpected&& Expected) {
-  for (int Y = 0; Y < Picture.height(); ++Y) {
-    for (int X = 0; X < Picture.width(); ++X) {
-      const std::uint32_t Got = Picture.pixel(X, Y) & 0xFFFFFFu;
-      if (Got != Expected(X, Y))
-        return "pixel (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
-    }
-  }
-  return {};
-}
-
 TEST(ExportCommand, LetterboxesATurnedCanvasIntoTheLargestFrame) {
-  const Folder F(Turning());
+  const ExportFolder F(Turning());
   const QString Out = F.Path("frames");
-  const ToolResult R = Tessera({"export", F.Input, "-o", Out, "--every", "1", "--hold", "0",
+  const ToolResult R = Tessera({"export", F.Input(), "-o", Out, "--every", "1", "--hold", "0",
                                 "--cover", "0.1", "--fps", "10", "--quiet"});
   ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
   const auto Frame = [&](int N) {

@@ -12,62 +12,13 @@
 
 #include "DemoRecording.h"
 #include "ExportCommand.h"
+#include "ExportFolder.h"
 #include "FfmpegArguments.h"
 #include "ToolRun.h"
+#include "TwoBlocks.h"
 #include "support/QtPrinting.h"
 
 namespace {
-
-constexpr std::uint32_t Red = 0xE01010;
-constexpr std::uint32_t Blue = 0x1020E0;
-
-// 8 x 6: a red block at the top left, then a blue one at the bottom right; four steps.
-EventWriter TwoBlocks() {
-  EventWriter W;
-  W.CanvasSetUp(8, 6).FillRect(0, 0, 0, 3, 2, Red).FillRect(0, 4, 3, 4, 3, Blue).End();
-  return W;
-}
-
-std::uint32_t TwoBlocksPixel(int X, int Y, int Blocks) {
-  if (Blocks >= 1 && X < 3 && Y < 2) return Red;
-  if (Blocks >= 2 && X >= 4 && Y >= 3) return Blue;
-  return 0xFFFFFF;
-}
-
-// A folder for one test with a recording in it; the outputs go beside the recording.
-class ExportFolder {
- public:
-  explicit ExportFolder(const EventWriter& Recording) {
-    std::filesystem::create_directory(FRoot.Path());
-    FInput = Path("in.vur");
-    EXPECT_TRUE(Recording.SaveToFile(QFile::encodeName(FInput).toStdString()));
-  }
-  QString Path(const QString& Name) const {
-    return QDir(QString::fromStdString(FRoot.Path())).filePath(Name);
-  }
-  const QString& Input() const { return FInput; }
-  // Everything in the folder but the recording.
-  QStringList Others() const {
-    QStringList Names = QDir(QString::fromStdString(FRoot.Path()))
-                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    Names.removeAll("in.vur");
-    return Names;
-  }
-  // A shell script standing in for ffmpeg.
-  QString Script(const QString& Name, const QString& Body) const {
-    const QString File = Path(Name);
-    QFile Out(File);
-    EXPECT_TRUE(Out.open(QIODevice::WriteOnly));
-    Out.write(("#!/bin/sh\n" + Body + "\n").toUtf8());
-    Out.close();
-    Out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return File;
-  }
-
- private:
-  TempPath FRoot{""};
-  QString FInput;
-};
 
 ExportOptions Options(const ExportFolder& F, const QString& Output) {
   ExportOptions O;

@@ -8,45 +8,12 @@
 #include "CanvasImage.h"
 #include "DemoCommand.h"
 #include "document/Replay.h"
+#include "PictureCompare.h"
 #include "ToolRun.h"
+#include "TwoBlocks.h"
 #include "support/QtPrinting.h"
 
 namespace {
-
-constexpr std::uint32_t Red = 0xE01010;
-constexpr std::uint32_t Blue = 0x1020E0;
-
-// 8 x 6: a red block at the top left, then a blue one at the bottom right. The stream is 36
-// bytes: the set-up has been read at 16.7 %, the red block at 55.6 %, the blue at 94.4 %.
-EventWriter TwoBlocks() {
-  EventWriter W;
-  W.CanvasSetUp(8, 6).FillRect(0, 0, 0, 3, 2, Red).FillRect(0, 4, 3, 4, 3, Blue).End();
-  return W;
-}
-
-// The colour of pixel (X, Y) of TwoBlocks after Blocks of its rectangles.
-std::uint32_t TwoBlocksPixel(int X, int Y, int Blocks) {
-  if (Blocks >= 1 && X < 3 && Y < 2) return Red;
-  if (Blocks >= 2 && X >= 4 && Y >= 3) return Blue;
-  return 0xFFFFFF;
-}
-
-// Says where Picture first differs from Expected(X, Y), or nothing when it does not.
-template <class TExpected>
-std::string FirstDifference(const QImage& Picture, TExpected&& Expected) {
-  for (int Y = 0; Y < Picture.height(); ++Y) {
-    for (int X = 0; X < Picture.width(); ++X) {
-      const std::uint32_t Got = Picture.pixel(X, Y) & 0xFFFFFFu;
-      const std::uint32_t Want = Expected(X, Y);
-      if (Got != Want) {
-        char Text[96];
-        std::snprintf(Text, sizeof Text, "pixel (%d, %d) is %06X, expected %06X", X, Y, Got, Want);
-        return Text;
-      }
-    }
-  }
-  return {};
-}
 
 // The bit depth and colour type of a PNG file, from its header chunk.
 std::string PngKind(const QString& Path) {
