@@ -8,6 +8,7 @@
 
 #include "FfmpegArguments.h"
 #include "ProgressLine.h"
+#include "document/Replay.h"
 
 // What `tessera export` was asked for.
 struct ExportOptions {
@@ -24,7 +25,7 @@ struct ExportOptions {
   TProgressShown Progress = TProgressShown::Yes;
   QString Ffmpeg = "ffmpeg";
   TVp9Deadline Deadline = TVp9Deadline::Good;
-  std::size_t BudgetBytes = 0;  // of live tiles
+  std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };
 
 // The kind of output a name asks for: by its extension .mp4, .webm or .gif; else a folder

@@ -9,13 +9,14 @@
 
 #include "CheckCommand.h"
 #include "RecordingInfo.h"
+#include "document/Replay.h"
 
 // What `tessera info` was asked for.
 struct InfoOptions {
   QString Input;
-  QString Thumbnail;             // a PNG to write; empty for none
-  QSize ThumbnailBox{256, 256};  // the thumbnail fits into it
-  std::size_t BudgetBytes = 0;   // of live tiles
+  QString Thumbnail;                                // a PNG to write; empty for none
+  QSize ThumbnailBox{256, 256};                     // the thumbnail fits into it
+  std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };
 
 // Everything `tessera info` tells about a recording.
