@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,7 +86,7 @@ bool PlanClip(const ExportOptions& Options, TExportFormat Format, TClipPlan& Pla
 // Replays the input once (twice with a cover, whose finished picture comes first) and makes
 // the clip's frames into the queue; runs on a thread of its own.
 class TFrameProducer {
- public:
+public:
   TFrameProducer(const TClipPlan& Plan, TFrameQueue& Queue) : FPlan(Plan), FQueue(Queue) {}
 
   void Run() {
@@ -96,7 +97,7 @@ class TFrameProducer {
   double ReplayMs() const { return FReplayMs; }
   double ComposeMs() const { return FComposeMs; }
 
- private:
+private:
   // The finished picture alone, Repeat times.
   bool Picture(std::uint64_t Step, std::uint64_t Repeat) {
     TReplay Replay(FPlan.BudgetBytes);
@@ -159,7 +160,7 @@ class TFrameProducer {
 // The progress line of an export: how far the stream and the frames are, and the time left
 // of the current phase, judged by its frames.
 class TExportProgress {
- public:
+public:
   TExportProgress(QTextStream& Err, TProgressShown Shown, std::uint64_t Frames)
       : FLine(Err, Shown), FFrames(Frames) {}
 
@@ -177,14 +178,14 @@ class TExportProgress {
     return [this] { Update(); };
   }
 
- private:
+private:
   QString Text() const {
     const std::int64_t Done = FFramesDone ? FFramesDone() : 0;
     QString Line = FName + ": ";
     if (FPercent >= 0) Line += QString("%1% of the stream, ").arg(static_cast<int>(FPercent));
     Line += QString("%1 of %2 frames").arg(Done).arg(FFrames);
     if (Done <= 0) return Line;
-    const double LeftMs = MsSince(FStart) * static_cast<double>(FFrames - Done) / Done;
+    const double LeftMs = MsSince(FStart) * (static_cast<double>(FFrames) - Done) / Done;
     const auto Seconds = static_cast<long long>(LeftMs / 1000);
     return Line + QString(", %1:%2 left").arg(Seconds / 60).arg(Seconds % 60, 2, 10, QChar('0'));
   }

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 #include <QTextStream>
+
 #include <cstddef>
 #include <cstdint>
 

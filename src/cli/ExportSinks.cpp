@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
 #include <cstdio>
 
 TOutputStage::TOutputStage(const QString& Output)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@
 // renamed to the output's name, so nothing half-written ever stands there. The folder goes
 // with whatever is left in it.
 class TOutputStage {
- public:
+public:
   explicit TOutputStage(const QString& Output);
 
   [[nodiscard]] bool Ready(QString& Error) const;
@@ -24,14 +25,14 @@ class TOutputStage {
   // Renames the staged file or folder Name to the output (a file there is replaced).
   [[nodiscard]] bool Commit(const QString& Name, QString& Error);
 
- private:
+private:
   QString FOutput;
   QTemporaryDir FDir;
 };
 
 // Where the frames of an export go, one after another.
 class IFrameSink {
- public:
+public:
   virtual ~IFrameSink() = default;
   [[nodiscard]] virtual bool Start(QString& Error) = 0;
   // Takes the frame Frame.Repeat times.
@@ -42,7 +43,7 @@ class IFrameSink {
 
 // Frames piped to an ffmpeg encode.
 class TEncoderSink : public IFrameSink {
- public:
+public:
   TEncoderSink(const QString& Program, const QStringList& Arguments, std::function<void()> Tick)
       : FProcess(Program, Arguments, std::move(Tick)) {}
   bool Start(QString& Error) override { return FProcess.Start(Error); }
@@ -50,20 +51,20 @@ class TEncoderSink : public IFrameSink {
   bool Finish(QString& Error) override { return FProcess.Finish(Error); }
   std::int64_t FramesDone() const override { return FProcess.FramesDone(); }
 
- private:
+private:
   TFfmpegProcess FProcess;
 };
 
 // Frames as numbered PNG files frame000001.png, ... in a folder.
 class TPngFolderSink : public IFrameSink {
- public:
+public:
   explicit TPngFolderSink(const QString& Folder) : FFolder(Folder) {}
   bool Start(QString& Error) override;
   bool Write(const TFrame& Frame, QString& Error) override;
   bool Finish(QString&) override { return true; }
   std::int64_t FramesDone() const override { return FDone; }
 
- private:
+private:
   QString FileName(std::int64_t Number) const;
 
   QString FFolder;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
 #include <cstdint>
 #include <functional>
 
@@ -11,7 +12,7 @@
 // meanwhile its progress lines are read and a tick is called a few times a second. Failures
 // come back as a message with ffmpeg's own words.
 class TFfmpegProcess {
- public:
+public:
   TFfmpegProcess(QString Program, QStringList Arguments, std::function<void()> Tick = {});
   ~TFfmpegProcess();  // kills a run that was neither finished nor failed
   TFfmpegProcess(const TFfmpegProcess&) = delete;
@@ -26,7 +27,7 @@ class TFfmpegProcess {
   // Frames ffmpeg reports as done, from its progress lines.
   std::int64_t FramesDone() const { return FFramesDone; }
 
- private:
+private:
   void ReadOutput();
   QString Failure(const QString& What);
 

@@ -1,6 +1,7 @@
 #include "FrameLayout.h"
 
 #include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QSize>
+
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,7 @@ enum class TEvenSides : bool { No, Yes };
 // kept. Every canvas is scaled by the same factor and centred; the rest of the frame is the
 // view background.
 class TFrameLayout {
- public:
+public:
   // Largest: the largest canvas width and height of the clip. Asked: invalid for none.
   TFrameLayout(QSize Largest, QSize Asked, TEvenSides Even);
 
@@ -24,7 +25,7 @@ class TFrameLayout {
   // Where a canvas of this size goes in the frame.
   QRect Place(QSize Canvas) const;
 
- private:
+private:
   QSize FFrame;
   double FScale = 1.0;
 };

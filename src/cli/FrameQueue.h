@@ -10,7 +10,7 @@
 // Frames on their way from the replay to the encoder, at most Capacity of them: the replay
 // waits while the queue is full, so memory stays bounded when the encoder falls behind.
 class TFrameQueue {
- public:
+public:
   explicit TFrameQueue(std::size_t Capacity) : FCapacity(Capacity < 1 ? 1 : Capacity) {}
 
   // Waits for room; False, and the frame dropped, once the queue has been cancelled.
@@ -20,7 +20,7 @@ class TFrameQueue {
   void Close();   // no more frames will come
   void Cancel();  // the taker gives up: pushing stops
 
- private:
+private:
   std::size_t FCapacity;
   std::deque<TFrame> FFrames;
   bool FClosed = false;

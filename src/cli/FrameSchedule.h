@@ -7,7 +7,7 @@
 // single frame shows Last); steps repeat when there are more frames than steps. Every: every
 // Nth step from First, and Last after them when the spacing does not land on it.
 class TFrameSchedule {
- public:
+public:
   static TFrameSchedule Spread(std::uint64_t First, std::uint64_t Last, std::uint64_t Count);
   static TFrameSchedule Every(std::uint64_t First, std::uint64_t Last, std::uint64_t N);
 
@@ -15,7 +15,7 @@ class TFrameSchedule {
   // The step shown by frame Index, 0 .. Count() - 1; never decreasing.
   std::uint64_t Step(std::uint64_t Index) const;
 
- private:
+private:
   TFrameSchedule(std::uint64_t First, std::uint64_t Last, std::uint64_t Count, std::uint64_t Every)
       : FFirst(First), FLast(Last), FCount(Count), FEvery(Every) {}
 

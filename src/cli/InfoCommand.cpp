@@ -1,6 +1,7 @@
 #include "InfoCommand.h"
 
 #include <QFile>
+
 #include <chrono>
 
 #include "CanvasImage.h"

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
+
 #include <functional>
 
 // Whether a command shows its progress line at all.
@@ -15,7 +16,7 @@ enum class TLineUpdate : bool { WhenDue, Final };
 // A progress line on a terminal, rewritten in place; nothing at all when stderr is not a
 // terminal or the line is not wanted.
 class TProgressLine {
- public:
+public:
   explicit TProgressLine(QTextStream& Err, TProgressShown Wanted = TProgressShown::Yes);
   ~TProgressLine();
   TProgressLine(const TProgressLine&) = delete;
@@ -24,7 +25,7 @@ class TProgressLine {
   // Text is asked for only when the line is to be written, so callers may call this often.
   void Update(const std::function<QString()>& Text, TLineUpdate When = TLineUpdate::WhenDue);
 
- private:
+private:
   QTextStream& FErr;
   bool FShown;
   qsizetype FLength = 0;  // of the text shown last; 0 before the first

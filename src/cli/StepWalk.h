@@ -12,7 +12,7 @@
 // follows the canvas surface's size through the canvas records and the brush's tool kind
 // through the stroke records. It moves the stream's cursor, which must start at 0.
 class TStepWalk {
- public:
+public:
   explicit TStepWalk(TMyMemory& Stream) : FStream(Stream) {}
 
   // Takes one step; False, and nothing taken, once the end has been stepped over.
@@ -28,7 +28,7 @@ class TStepWalk {
   // The brush's tool kind 0..4 after the last step.
   int ToolKind() const { return FToolKind; }
 
- private:
+private:
   void Interpret(TRecordKind Kind, std::uint16_t Code, const std::uint8_t* Payload);
   void SetCanvas(int Width, int Height);
 

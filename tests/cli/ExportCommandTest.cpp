@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+
 #include <filesystem>
 
 #include "ExportFolder.h"

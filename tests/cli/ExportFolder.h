@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
 #include <filesystem>
 
 #include "eventfile/EventWriter.h"
@@ -13,7 +14,7 @@
 
 // A folder of its own for one test, with a recording in it; outputs go beside it.
 class ExportFolder {
- public:
+public:
   explicit ExportFolder(const EventWriter& Recording) {
     std::filesystem::create_directory(FRoot.Path());
     FInput = Path("in.vur");
@@ -41,7 +42,7 @@ class ExportFolder {
     return File;
   }
 
- private:
+private:
   TempPath FRoot{""};
   QString FInput;
 };
