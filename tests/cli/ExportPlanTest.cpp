@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "DemoRecording.h"
 #include "FrameLayout.h"
+#include "FrameQueue.h"
 #include "FrameSchedule.h"
 #include "StepWalk.h"
 #include "document/Replay.h"
@@ -285,6 +287,48 @@ TEST(ComposeFrame, ScalesTheCanvasTheRightWayUp) {
     EXPECT_EQ(FramePixel(Frame, X, 0) & 0xFFFFFF, Top & 0xFFFFFF) << "column " << X;
     EXPECT_EQ(FramePixel(Frame, X, 1) & 0xFFFFFF, Bottom & 0xFFFFFF) << "column " << X;
   }
+}
+
+TFrame Numbered(std::uint64_t N) {
+  TFrame F;
+  F.Repeat = N;
+  return F;
+}
+
+TEST(FrameQueue, HoldsTheReplayBackWhenFullAndLetsGoWhenCancelled) {
+  TFrameQueue Queue(2);
+  ASSERT_TRUE(Queue.Push(Numbered(1)));
+  ASSERT_TRUE(Queue.Push(Numbered(2)));
+  // A third frame waits for room, which the first Pop makes.
+  bool Pushed = false;
+  std::thread Replay([&] { Pushed = Queue.Push(Numbered(3)); });
+  std::vector<std::uint64_t> Got;
+  TFrame F;
+  for (int I = 0; I < 3; ++I) {
+    ASSERT_TRUE(Queue.Pop(F));
+    Got.push_back(F.Repeat);
+  }
+  Replay.join();
+  EXPECT_TRUE(Pushed);
+  EXPECT_EQ(Got, (std::vector<std::uint64_t>{1, 2, 3}));
+
+  // Closed: what is left is still taken, then nothing more.
+  ASSERT_TRUE(Queue.Push(Numbered(4)));
+  Queue.Close();
+  ASSERT_TRUE(Queue.Pop(F));
+  EXPECT_EQ(F.Repeat, 4u);
+  EXPECT_FALSE(Queue.Pop(F));
+
+  // Cancelled: a replay waiting for room is let go, and later frames are dropped.
+  TFrameQueue Full(1);
+  ASSERT_TRUE(Full.Push(Numbered(1)));
+  bool Waited = true;
+  std::thread Blocked([&] { Waited = Full.Push(Numbered(2)); });
+  Full.Cancel();
+  Blocked.join();
+  EXPECT_FALSE(Waited);
+  EXPECT_FALSE(Full.Push(Numbered(3)));
+  EXPECT_FALSE(Full.Pop(F));
 }
 
 }  // namespace
