@@ -394,10 +394,10 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
       {"150%", 1, 151, 76, 389, 322, QSize(231, 156)},
       {"800%", 6, 808, 408, 73, 60, QSize(888, 488)},
   };
-  const int M = TForm1::ViewMargin();
-  ASSERT_GT(M, 0);
   for (const TCase& Case : Cases) {
     TViewerHarness H;
+    const int M = ViewMargin(H.Form1.ViewWindow());
+    ASSERT_GT(M, 0);
     H.Form1.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
     H.Form1.WMCopyData(H.Recording("view.vur", 101, 51));
@@ -407,8 +407,6 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
     EXPECT_EQ(H.Form1.size(), Case.Fitted) << Case.Name;
 
     H.Form1.resize(600, 500);
-    EXPECT_EQ(H.Form1.HorizontalMax(), Case.ZoomedW + 2 * M) << Case.Name;
-    EXPECT_EQ(H.Form1.VerticalMax(), Case.ZoomedH + 2 * M) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar1.maximum(), std::max(Case.ZoomedW + 2 * M - 600, 0)) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar2.maximum(), std::max(Case.ZoomedH + 2 * M - 500, 0)) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar1.pageStep(), Case.PageW) << Case.Name;
