@@ -37,7 +37,7 @@ public:
     FForm = Form;
     if (!Form) return;
     FTurns = FFrames = 0;
-    FLongestTurn = FLongestFrame = 0.0;
+    FLongestTurn = FLongestOwnRepaint = FLongestFrame = 0.0;
   }
 
   bool notify(QObject* Receiver, QEvent* Event) override {
@@ -49,6 +49,8 @@ public:
     if (Turn) {
       ++FTurns;
       FLongestTurn = std::max(FLongestTurn, Took);
+      // Turns that showed only their own rectangle, without the full composite and repaint.
+      if (!FForm->Replay().LastNeedsRefresh()) FLongestOwnRepaint = std::max(FLongestOwnRepaint, Took);
       if (!FForm->Playing()) exit();
     } else if (Frame) {
       ++FFrames;
@@ -60,6 +62,7 @@ public:
   std::int64_t FTurns = 0;
   std::int64_t FFrames = 0;
   double FLongestTurn = 0.0;
+  double FLongestOwnRepaint = 0.0;
   double FLongestFrame = 0.0;
 
 private:
@@ -108,6 +111,7 @@ void BM_ViewerReplayLargePainting(benchmark::State& State) {
     State.counters["replay_ms"] = Took;
     State.counters["turns"] = static_cast<double>(App->FTurns);
     State.counters["longest_turn_ms"] = App->FLongestTurn;
+    State.counters["longest_rect_turn_ms"] = App->FLongestOwnRepaint;
     State.counters["longest_paint_ms"] = App->FLongestFrame;
     State.counters["frames/s"] = static_cast<double>(App->FFrames) * 1000.0 / Took;
   }
