@@ -72,9 +72,17 @@ public:
   void ScaleCanvas(int Width, int Height);
   void RotateCanvas(TTurn Turn);
 
-  // Showing the canvas (PaperView.cpp): the canvas rectangle (X, Y, W, H) at its place in
-  // the window's view.
+  // Showing the canvas (PaperView.cpp). Paint shows it in the whole client area of Wnd,
+  // RepaintRect just the canvas rectangle (X, Y, W, H) at its place in the view.
+  void Paint(IPaintWindow* Wnd);
   void RepaintRect(IPaintWindow* Wnd, int X, int Y, int W, int H);
+  // The view geometry of Wnd's client area at the current zoom: the ranges of its two scroll
+  // bars, the view at given scroll positions (the grey margins filled, the offset and scroll
+  // set and the canvas painted), and the positions that centre canvas point (X, Y).
+  [[nodiscard]] TViewRanges ScrollRanges(const IPaintWindow& Wnd) const;
+  void ShowView(IPaintWindow& Wnd, int PositionX, int PositionY);
+  void CentredPositions(const IPaintWindow& Wnd, int X, int Y, int& PositionX,
+                        int& PositionY) const;
 
 private:
   // Interpreter helpers.
@@ -100,8 +108,10 @@ private:
   void CompositeBand(int Y0, int Y1);
 
   // Painting helpers.
+  void PaintZoomedOut(IPaintWindow& Wnd);
+  void PaintEnlarged(IPaintWindow& Wnd);
   void RepaintZoomedOut(IPaintWindow& Wnd, int X, int Y, int W, int H);
-  void RepaintEnlarged(IPaintWindow& Wnd, int X, int Y, int W, int H);
+  void ShowCanvasRect(IPaintWindow& Wnd, const TTC& DC, int X, int Y, int W, int H);
 
   std::string FName;
   bool FLocked = false;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -12,27 +14,11 @@ namespace {
 constexpr std::uint32_t Opaque = 0xFF000000u;
 constexpr std::uint32_t NewAreaColour = 0x808080u;
 
-// For each of Count window positions from First (relative to the stretch's start), the
-// surface position it shows; -1 outside the surface.
-std::vector<int> StretchMap(int SX, int SW, int DW, int First, int Count, int SurfaceSize) {
-  // The exact factor K / D behind the sizes: a whole multiple, or 3 / 2.
-  std::int64_t K = DW;
-  std::int64_t D = SW;
-  if (DW % SW == 0) {
-    K = DW / SW;
-    D = 1;
-  } else if (DW == 3 * SW / 2) {
-    K = 3;
-    D = 2;
-  }
-  const std::int64_t Origin = K * SX / D;
+// The surface coordinate shown at each of Count window positions from First, on the grid
+// of Ratio laid from Origin.
+std::vector<int> GridSources(TZoomRatio Ratio, int Origin, int First, int Count) {
   std::vector<int> Map(Count);
-  for (int I = 0; I < Count; ++I) {
-    // The largest x with (K x) div D <= G.
-    const std::int64_t G = Origin + First + I;
-    const std::int64_t X = std::clamp<std::int64_t>((D * (G + 1) - 1) / K, SX, SX + SW - 1);
-    Map[I] = X >= 0 && X < SurfaceSize ? static_cast<int>(X) : -1;
-  }
+  for (int I = 0; I < Count; ++I) Map[I] = Ratio.Source(First + I - Origin);
   return Map;
 }
 
@@ -47,6 +33,11 @@ void TViewWindow::ClientSize(int& Width, int& Height) const {
 }
 
 void TViewWindow::SetClientSize(int Width, int Height) { FClient.resize(Width, Height); }
+
+int TViewWindow::FullScreenWidth() const {
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  return Screen ? Screen->availableGeometry().width() : 0;
+}
 
 const QImage& TViewWindow::Image() {
   Track();
@@ -74,22 +65,23 @@ void TViewWindow::CopyRect(const TTC& Surface, int SX, int SY, int W, int H, int
   FClient.update(Target);
 }
 
-void TViewWindow::StretchRect(const TTC& Surface, int SX, int SY, int SW, int SH, int DX, int DY,
-                              int DW, int DH) {
+void TViewWindow::StretchRect(const TTC& Surface, int SX, int SY, int SW, int SH, int OX, int OY,
+                              TZoomRatio Ratio) {
   Track();
-  if (SW <= 0 || SH <= 0) return;
-  const QRect Target = QRect(DX, DY, DW, DH).intersected(FImage.rect());
+  const QRect Source = QRect(SX, SY, SW, SH).intersected(QRect(0, 0, Surface.Width(), Surface.Height()));
+  if (Source.isEmpty()) return;
+  // The grid cells of the source's pixels, clipped to the window.
+  const QRect Cells(QPoint(OX + Ratio.Start(Source.left()), OY + Ratio.Start(Source.top())),
+                    QPoint(OX + Ratio.Start(Source.right() + 1) - 1,
+                           OY + Ratio.Start(Source.bottom() + 1) - 1));
+  const QRect Target = Cells.intersected(FImage.rect());
   if (Target.isEmpty()) return;
-  const std::vector<int> Columns =
-      StretchMap(SX, SW, DW, Target.x() - DX, Target.width(), Surface.Width());
-  const std::vector<int> Rows =
-      StretchMap(SY, SH, DH, Target.y() - DY, Target.height(), Surface.Height());
+  const std::vector<int> Columns = GridSources(Ratio, OX, Target.x(), Target.width());
+  const std::vector<int> Rows = GridSources(Ratio, OY, Target.y(), Target.height());
   for (int Y = 0; Y < Target.height(); ++Y) {
-    std::uint32_t* To = Line(Target.y() + Y) + Target.x();
-    if (Rows[Y] < 0) continue;
     const std::uint32_t* From = Surface.PixelRow(Rows[Y]);
-    for (int X = 0; X < Target.width(); ++X)
-      if (Columns[X] >= 0) To[X] = From[Columns[X]] | Opaque;
+    std::uint32_t* To = Line(Target.y() + Y) + Target.x();
+    for (int X = 0; X < Target.width(); ++X) To[X] = From[Columns[X]] | Opaque;
   }
   FClient.update(Target);
 }

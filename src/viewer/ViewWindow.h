@@ -20,15 +20,13 @@ public:
   TViewWindow(QWidget& Client, std::function<void(const QString&)> ShowError);
 
   void ClientSize(int& Width, int& Height) const override;
-  void SetClientSize(int Width, int Height);
+  void SetClientSize(int Width, int Height) override;
+  // The primary screen's available width.
+  int FullScreenWidth() const override;
 
   void CopyRect(const TTC& Surface, int SX, int SY, int W, int H, int DX, int DY) override;
-  // Repeats pixels. Along each axis window position DX + d shows the surface pixel whose
-  // span [(K x) div D, (K (x + 1)) div D) holds (K SX) div D + d, K / D being the exact
-  // factor behind the sizes (3 / 2 when DW = (3 SW) div 2); so separate stretches of
-  // neighbouring rectangles meet without seams.
-  void StretchRect(const TTC& Surface, int SX, int SY, int SW, int SH, int DX, int DY, int DW,
-                   int DH) override;
+  void StretchRect(const TTC& Surface, int SX, int SY, int SW, int SH, int OX, int OY,
+                   TZoomRatio Ratio) override;
   void FillRect(int X, int Y, int W, int H, std::uint32_t Colour) override;
   void ShowError(std::string_view Text) override;
 

@@ -69,12 +69,6 @@ public:
   void ZoomInAt(bool Resize, int X, int Y);
   void ZoomOutAt(bool Resize, int X, int Y);
 
-  // Largest scroll position plus the client size: the zoomed canvas with a margin each side.
-  int HorizontalMax() const;
-  int VerticalMax() const;
-  // Half the primary screen's available width: the margin around the canvas.
-  static int ViewMargin();
-
   QScrollBar ScrollBar1{Qt::Horizontal, this};
   QScrollBar ScrollBar2{Qt::Vertical, this};
   QTimer Timer1;
@@ -108,9 +102,7 @@ private:
   void UpdateIdleTimer();
   void ZoomAt(Zooming Direction, bool Resize, int X, int Y);
   void ZoomAboutViewCentre(Zooming Direction, bool Fit);
-  void FillMargin(int X, int Y, int W, int H);
   void FitWindow();
-  void Paint();
   void SetDragging(bool Value);
 
   TViewerServices FServices;

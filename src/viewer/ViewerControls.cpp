@@ -3,14 +3,16 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QPainter>
 
 namespace {
 
 constexpr int ListItemHeight = 12;
 // Radio items inside the group, below its caption.
 constexpr int RadioLeft = 8;
-constexpr int RadioTop = 14;
+constexpr int RadioTop = 15;
 constexpr int RadioPitch = 16;
+constexpr int CaptionLeft = 6;
 
 class TFixedItemHeight : public QStyledItemDelegate {
 public:
@@ -63,6 +65,19 @@ TRadioGroup::TRadioGroup(const QString& Caption, const QStringList& Items, QWidg
     FButtons.addButton(FItems.back().get(), I);
   }
   connect(&FButtons, &QButtonGroup::idClicked, this, [this] { emit Click(); });
+}
+
+// The caption interrupts the frame's top line, as on the system this window comes from; the
+// style's own group box puts it above the frame, where two rows no longer fit in 49 pixels.
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  QPainter Painter(this);
+  const int CaptionHeight = fontMetrics().height();
+  Painter.setPen(palette().color(QPalette::Mid));
+  Painter.drawRect(rect().adjusted(0, CaptionHeight / 2, -1, -1));
+  const QRect Caption(CaptionLeft, 0, fontMetrics().horizontalAdvance(title()) + 4, CaptionHeight);
+  Painter.fillRect(Caption, palette().window());
+  Painter.setPen(palette().color(QPalette::WindowText));
+  Painter.drawText(Caption, Qt::AlignCenter, title());
 }
 
 int TRadioGroup::ItemIndex() const { return FButtons.checkedId(); }

@@ -49,6 +49,9 @@ signals:
   // The user chose an item.
   void Click();
 
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+
 private:
   QButtonGroup FButtons;
   std::vector<std::unique_ptr<QRadioButton>> FItems;  // leave the group before it goes

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RecordingWindow.h"
 #include "document/Display.h"
 
 namespace {
@@ -43,6 +44,49 @@ TEST(Display, ViewCentreAndCanvasOrigin) {
     EXPECT_EQ(CY, C.WantCX) << C.Name;
     EXPECT_EQ(D.CanvasOriginX(), C.WantOriginX) << C.Name;
     EXPECT_EQ(D.CanvasOriginY(), C.WantOriginX) << C.Name;
+  }
+}
+
+// Each zoom's exact fraction equals its factor, and its grid is the one the window draws
+// on: offset G shows the coordinate whose cell [Start(x), Start(x + 1)) holds G.
+TEST(Display, RatiosMatchTheFactorsAndTheirGridsPartitionTheWindow) {
+  TDisplay D;
+  while (D.ZoomOut()) {
+  }
+  do {
+    const TZoomRatio R = D.Ratio();
+    EXPECT_EQ(static_cast<float>(R.Times) / static_cast<float>(R.Parts), D.ZoomFactor())
+        << "zoom index " << D.Zoom();
+    if (R.Times < R.Parts) continue;
+    for (int G = 0; G < 2000; ++G) {
+      const int X = R.Source(G);
+      ASSERT_TRUE(R.Start(X) <= G && G < R.Start(X + 1))
+          << "zoom index " << D.Zoom() << ", offset " << G << " gives " << X;
+    }
+  } while (D.ZoomIn());
+}
+
+// The client becomes the zoomed canvas plus 80 each way; a 101 x 51 canvas at 150 % gives
+// 231 x 156.
+TEST(Display, FitWindowSizesTheClientToTheZoomedCanvas) {
+  struct Case {
+    int Zoom;
+    int W, H;
+  };
+  const Case Cases[] = {{-2, 25 + 80, 12 + 80}, {-1, 50 + 80, 25 + 80}, {0, 181, 131},
+                        {1, 231, 156},          {2, 282, 182},          {3, 383, 233},
+                        {4, 484, 284},          {5, 686, 386},          {6, 888, 488}};
+  TTCDC Canvas;
+  Canvas.SetSize(101, 51);
+  for (const Case& C : Cases) {
+    TDisplay D;
+    for (int I = 0; I < C.Zoom; ++I) ASSERT_TRUE(D.ZoomIn());
+    for (int I = 0; I > C.Zoom; --I) ASSERT_TRUE(D.ZoomOut());
+    TRecordingWindow Form;
+    D.FitWindow(Canvas, Form);
+    EXPECT_EQ(Form.ClientW, C.W) << "zoom index " << C.Zoom;
+    EXPECT_EQ(Form.ClientH, C.H) << "zoom index " << C.Zoom;
+    EXPECT_TRUE(Form.Calls.empty());
   }
 }
 

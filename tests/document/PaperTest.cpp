@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "RecordingWindow.h"
 #include "document/Paper.h"
 #include "layers/BlockCompare.h"
 
@@ -246,85 +245,6 @@ TEST_F(PaperCanvasOps, OperationsEmptyTheSelectionAndKeepUndo) {
   P.ResizeCanvas(30, 30, 0);
   EXPECT_TRUE(P.SelectMng()->IsEmpty(0));
   EXPECT_TRUE(P.LayerMng()->CanUndo(0));
-}
-
-class PaperRepaint : public testing::Test {
-protected:
-  void SetUp() override {
-    P.SetUp("NONAME", 100, 80);
-    P.Display().SetOffset(30, 20);
-  }
-  void ZoomTo(int Index) {
-    while (P.Display().Zoom() < Index) ASSERT_TRUE(P.Display().ZoomIn());
-    while (P.Display().Zoom() > Index) ASSERT_TRUE(P.Display().ZoomOut());
-  }
-  using TCall = TRecordingWindow::TCall;
-  using TKind = TRecordingWindow::TKind;
-  TPaper P;
-  TRecordingWindow Wnd;
-};
-
-TEST_F(PaperRepaint, EnlargedViewsCopyOrStretchTheExactMultiple) {
-  struct Case {
-    const char* Name;
-    int Zoom;
-    TKind Kind;
-    int DX, DY, DW, DH;
-  };
-  const Case Cases[] = {
-      {"100 %", 0, TKind::Copy, 40, 30, 5, 5},        {"150 %", 1, TKind::Stretch, 45, 35, 7, 7},
-      {"200 %", 2, TKind::Stretch, 50, 40, 10, 10},   {"300 %", 3, TKind::Stretch, 60, 50, 15, 15},
-      {"400 %", 4, TKind::Stretch, 70, 60, 20, 20},   {"600 %", 5, TKind::Stretch, 90, 80, 30, 30},
-      {"800 %", 6, TKind::Stretch, 110, 100, 40, 40},
-  };
-  for (const Case& C : Cases) {
-    ZoomTo(C.Zoom);
-    Wnd.Calls.clear();
-    P.RepaintRect(&Wnd, 10, 10, 5, 5);
-    ASSERT_EQ(Wnd.Calls.size(), 1u) << C.Name;
-    EXPECT_EQ(Wnd.Calls[0], (TCall{C.Kind, &P.Canvas(), 10, 10, 5, 5, C.DX, C.DY, C.DW, C.DH}))
-        << C.Name;
-  }
-}
-
-TEST_F(PaperRepaint, ScrolledAt150PercentTheOriginMoves) {
-  ZoomTo(1);
-  P.Display().SetOffset(0, 0);
-  P.Display().SetScroll(7, 3);  // origin (-10, -4)
-  P.RepaintRect(&Wnd, -3, 1, 5, 3);
-  ASSERT_EQ(Wnd.Calls.size(), 1u);
-  EXPECT_EQ(Wnd.Calls[0], (TCall{TKind::Stretch, &P.Canvas(), -3, 1, 5, 3, -14, -3, 7, 4}));
-}
-
-TEST_F(PaperRepaint, ZoomedOutRendersTheSquareAroundTheRectangle) {
-  ZoomTo(-1);
-  P.Display().SetOffset(0, 0);
-  P.ViewSurface().SetSize(200, 150);
-  P.LayerMng()->FillRect(0, 0, 0, 100, 80, 0x00204060);
-  P.RecompositeAll();
-  P.RepaintRect(&Wnd, 20, 30, 10, 4);
-  // The window's middle shows canvas (200, 150), so the rectangle's centre (25, 32) is at
-  // window (12.5, 16); r = Trunc(0.5 x 10 x 1.414 / 2) + 1 = 4.
-  ASSERT_EQ(Wnd.Calls.size(), 1u);
-  EXPECT_EQ(Wnd.Calls[0], (TCall{TKind::Copy, &P.ViewSurface(), 8, 12, 8, 8, 8, 12, 8, 8}));
-  TTC Want;
-  Want.SetSize(200, 150);
-  P.Canvas().RenderView(Want, 200, 150, 0.0f, 2.0f);
-  for (int Y = 0; Y < 150; ++Y)
-    for (int X = 0; X < 200; ++X) {
-      const bool InSquare = X >= 8 && X < 16 && Y >= 12 && Y < 20;
-      const std::uint32_t Expected = InSquare ? Want.PixelRow(Y)[X] : 0xFF000000u;
-      ASSERT_EQ(P.ViewSurface().PixelRow(Y)[X], Expected) << "view pixel " << X << ", " << Y;
-    }
-}
-
-TEST_F(PaperRepaint, WithoutWindowNothingHappensAndWithoutDCNothingIsDrawn) {
-  P.RepaintRect(nullptr, 0, 0, 10, 10);
-  P.Canvas().SetSize(40000, 40000);
-  P.RepaintRect(&Wnd, 0, 0, 10, 10);
-  EXPECT_TRUE(Wnd.Calls.empty());
-  ASSERT_EQ(Wnd.Errors.size(), 1u);
-  EXPECT_EQ(Wnd.Errors[0], TTCDC::NoDCMessage);
 }
 
 }  // namespace

@@ -63,9 +63,19 @@ TEST(ViewWindow, FillIsClippedAndOpaque) {
       EXPECT_EQ(Window.At(X, Y), X < 2 && Y >= 2 ? 0xFF808080u : Sentinel) << X << "," << Y;
 }
 
-// Any rectangle stretched on its own lands exactly where the whole canvas stretched at
-// once puts it, at every zoom factor and from odd and even corners: repaints leave no seams.
-TEST(ViewWindow, StretchedRectanglesMatchTheWholeCanvasStretched) {
+// The canvas pixel whose grid cell holds window position G, measured from the origin:
+// pixel i covers (K i) div D to (K (i + 1)) div D - 1; -1 outside the canvas.
+int CellOf(int G, int K, int D, int Size) {
+  for (int I = 0; I < Size; ++I)
+    if (G >= K * I / D && G < K * (I + 1) / D) return I;
+  return -1;
+}
+
+// The whole canvas stretched shows every pixel in its grid cell; any rectangle stretched on
+// its own fills exactly the cells of its pixels with what the whole stretch shows there, at
+// every factor and from odd and even corners, so repaints leave no seams and no stale
+// columns. Rectangles reaching outside the canvas show only their part on it.
+TEST(ViewWindow, StretchedRectanglesFillExactlyTheirCellsOfTheWholeCanvasGrid) {
   struct TFactor {
     const char* Name;
     int K;
@@ -80,60 +90,56 @@ TEST(ViewWindow, StretchedRectanglesMatchTheWholeCanvasStretched) {
   TTC Canvas;
   MarkSurface(Canvas, CW, CH);
   for (const TFactor& F : Factors) {
+    const TZoomRatio Ratio{F.K, F.D};
     const int WW = OX + F.K * CW / F.D + 2;
     const int WH = OY + F.K * CH / F.D + 2;
     TWindow Whole(WW, WH);
-    Whole.View.StretchRect(Canvas, 0, 0, CW, CH, OX, OY, F.K * CW / F.D, F.K * CH / F.D);
-    // Canvas pixel (x, y) covers columns OX + (K x) div D .. OX + (K (x + 1)) div D - 1.
+    Whole.View.StretchRect(Canvas, 0, 0, CW, CH, OX, OY, Ratio);
     for (int Y = 0; Y < WH; ++Y)
       for (int X = 0; X < WW; ++X) {
-        int CX = -1;
-        int CY = -1;
-        for (int I = 0; I < CW; ++I)
-          if (X >= OX + F.K * I / F.D && X < OX + F.K * (I + 1) / F.D) CX = I;
-        for (int I = 0; I < CH; ++I)
-          if (Y >= OY + F.K * I / F.D && Y < OY + F.K * (I + 1) / F.D) CY = I;
+        const int CX = CellOf(X - OX, F.K, F.D, CW);
+        const int CY = CellOf(Y - OY, F.K, F.D, CH);
         ASSERT_EQ(Whole.At(X, Y), CX >= 0 && CY >= 0 ? Shown(CX, CY) : Sentinel)
             << F.Name << " whole, pixel " << X << "," << Y;
       }
-    for (int RY = 0; RY < CH; ++RY)
-      for (int RX = 0; RX < CW; ++RX)
-        for (int RH = 1; RY + RH <= CH; ++RH)
-          for (int RW = 1; RX + RW <= CW; ++RW) {
+    for (int RY = -1; RY < CH; ++RY)
+      for (int RX = -2; RX < CW; ++RX)
+        for (int RH = 1; RY + RH <= CH + 1; ++RH)
+          for (int RW = 1; RX + RW <= CW + 1; ++RW) {
             TWindow Part(WW, WH);
-            Part.View.StretchRect(Canvas, RX, RY, RW, RH, OX + F.K * RX / F.D, OY + F.K * RY / F.D,
-                                  F.K * RW / F.D, F.K * RH / F.D);
+            Part.View.StretchRect(Canvas, RX, RY, RW, RH, OX, OY, Ratio);
             for (int Y = 0; Y < WH; ++Y)
               for (int X = 0; X < WW; ++X) {
-                const std::uint32_t P = Part.At(X, Y);
-                if (P == Sentinel) continue;
-                ASSERT_EQ(P, Whole.At(X, Y)) << F.Name << " rect " << RX << "," << RY << " " << RW
-                                             << "x" << RH << ", pixel " << X << "," << Y;
+                const int CX = CellOf(X - OX, F.K, F.D, CW);
+                const int CY = CellOf(Y - OY, F.K, F.D, CH);
+                const bool InPart = CX >= 0 && CY >= 0 && CX >= RX && CX < RX + RW && CY >= RY &&
+                                    CY < RY + RH;
+                ASSERT_EQ(Part.At(X, Y), InPart ? Whole.At(X, Y) : Sentinel)
+                    << F.Name << " rect " << RX << "," << RY << " " << RW << "x" << RH
+                    << ", pixel " << X << "," << Y;
               }
           }
   }
 }
 
-TEST(ViewWindow, StretchFromAScrolledOriginFollowsTheSameGrid) {
-  // The view's stretch starts at the scroll position and draws at the margin offset; the
-  // canvas origin is then left of the window.
+TEST(ViewWindow, StretchFromAnOriginLeftOfTheWindowFollowsTheSameGrid) {
+  // Scrolled, the view's stretch starts at the scroll position and the canvas origin lies
+  // left of the window.
   TTC Canvas;
   MarkSurface(Canvas, 9, 3);
   for (const int ScrollX : {1, 2, 3}) {
     TWindow Window(12, 4);
-    const int SW = 9 - ScrollX;
-    Window.View.StretchRect(Canvas, ScrollX, 0, SW, 3, 0, 0, 3 * SW / 2, 4);
     const int OX = -(3 * ScrollX / 2);
-    for (int X = 0; X < 3 * SW / 2; ++X) {
-      int CX = -1;
-      for (int I = 0; I < 9; ++I)
-        if (X >= OX + 3 * I / 2 && X < OX + (3 * I + 3) / 2) CX = I;
-      EXPECT_EQ(Window.At(X, 0), Shown(CX, 0)) << "scroll " << ScrollX << ", column " << X;
+    Window.View.StretchRect(Canvas, ScrollX, 0, 9 - ScrollX, 3, OX, 0, TZoomRatio{3, 2});
+    for (int X = 0; X < 12; ++X) {
+      const int CX = CellOf(X - OX, 3, 2, 9);
+      EXPECT_EQ(Window.At(X, 0), CX >= ScrollX ? Shown(CX, 0) : Sentinel)
+          << "scroll " << ScrollX << ", column " << X;
     }
   }
 }
 
-TEST(ViewWindow, ReportsWhatTheSurfaceCannotShow) {
+TEST(ViewWindow, ReportsWhatTheSurfaceCannotShowAndSizesItsClient) {
   TWindow Window(4, 4);
   Window.View.ShowError("表示用画像ではありません");
   ASSERT_EQ(Window.Errors.size(), 1u);
@@ -143,4 +149,9 @@ TEST(ViewWindow, ReportsWhatTheSurfaceCannotShow) {
   Window.View.ClientSize(W, H);
   EXPECT_EQ(W, 4);
   EXPECT_EQ(H, 4);
+  Window.View.SetClientSize(7, 3);
+  Window.View.ClientSize(W, H);
+  EXPECT_EQ(W, 7);
+  EXPECT_EQ(H, 3);
+  EXPECT_EQ(Window.View.Image().size(), QSize(7, 3));
 }

@@ -394,10 +394,10 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
       {"150%", 1, 151, 76, 389, 322, QSize(231, 156)},
       {"800%", 6, 808, 408, 73, 60, QSize(888, 488)},
   };
-  const int M = TForm1::ViewMargin();
-  ASSERT_GT(M, 0);
   for (const TCase& Case : Cases) {
     TViewerHarness H;
+    const int M = ViewMargin(H.Form1.ViewWindow());
+    ASSERT_GT(M, 0);
     H.Form1.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
     H.Form1.WMCopyData(H.Recording("view.vur", 101, 51));
@@ -407,8 +407,6 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
     EXPECT_EQ(H.Form1.size(), Case.Fitted) << Case.Name;
 
     H.Form1.resize(600, 500);
-    EXPECT_EQ(H.Form1.HorizontalMax(), Case.ZoomedW + 2 * M) << Case.Name;
-    EXPECT_EQ(H.Form1.VerticalMax(), Case.ZoomedH + 2 * M) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar1.maximum(), std::max(Case.ZoomedW + 2 * M - 600, 0)) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar2.maximum(), std::max(Case.ZoomedH + 2 * M - 500, 0)) << Case.Name;
     EXPECT_EQ(H.Form1.ScrollBar1.pageStep(), Case.PageW) << Case.Name;
@@ -447,25 +445,68 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
   }
 }
 
-TEST(MainWindow, DemoRecordingPlaysToItsEndAndIsShown) {
-  TViewerHarness H;
-  H.Form1.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
-  H.Form1.WMCopyData(TESSERA_DEMO_RECORDING);
-  ASSERT_TRUE(H.Form1.Playing());
-  for (int Turn = 0; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) H.Idle();
-  ASSERT_TRUE(H.Form1.AdvancePending());
-  EXPECT_TRUE(H.Errors.empty());
-  const TPaper& Paper = H.Form1.Paper();
-  const int OX = Paper.Display().CanvasOriginX();
-  const int OY = Paper.Display().CanvasOriginY();
-  QImage Shown = H.Form1.ViewWindow().Image();
-  for (int Y = 0; Y < Shown.height(); ++Y)
+// The first window pixel that differs from what the view must show of the document as it
+// stands: below 100 % the view rendered afresh about the view centre, from 100 % the canvas
+// on the zoom's grid and the grey margin elsewhere.
+std::string FirstDifference(TForm1& Form) {
+  const TPaper& Paper = Form.Paper();
+  const TDisplay& View = Paper.Display();
+  const QImage& Shown = Form.ViewWindow().Image();
+  TTC Rendered;
+  if (View.Zoom() < 0) {
+    int CX = 0;
+    int CY = 0;
+    View.ViewCenter(Shown.width(), Shown.height(), CX, CY);
+    Rendered.SetSize(Shown.width(), Shown.height());
+    Paper.Canvas().RenderView(Rendered, CX, CY, 0.0f, 1.0f / View.ZoomFactor());
+  }
+  const TZoomRatio Ratio = View.Ratio();
+  const int OX = View.CanvasOriginX();
+  const int OY = View.CanvasOriginY();
+  const auto Cell = [&](int G, int Size) {
+    const int C = G >= 0 ? Ratio.Source(G) : -1;
+    return C < Size ? C : -1;
+  };
+  std::vector<int> Columns(Shown.width());
+  for (int X = 0; X < Shown.width(); ++X) Columns[X] = Cell(X - OX, Paper.Canvas().Width());
+  for (int Y = 0; Y < Shown.height(); ++Y) {
+    const auto* Line = reinterpret_cast<const std::uint32_t*>(Shown.constScanLine(Y));
+    const int CY = Cell(Y - OY, Paper.Canvas().Height());
     for (int X = 0; X < Shown.width(); ++X) {
-      const int CX = X - OX;
-      const int CY = Y - OY;
-      const bool OnCanvas = CX >= 0 && CY >= 0 && CX < Paper.Canvas().Width() && CY < Paper.Canvas().Height();
-      const std::uint32_t Expected = OnCanvas ? (Paper.Canvas().GetPixel(CX, CY) | 0xFF000000u) : Grey;
-      ASSERT_EQ(Shown.pixel(X, Y), Expected) << "window pixel " << X << "," << Y;
+      std::uint32_t Expected = Grey;
+      if (View.Zoom() < 0)
+        Expected = Rendered.PixelRow(Y)[X] | 0xFF000000u;
+      else if (Columns[X] >= 0 && CY >= 0)
+        Expected = Paper.Canvas().PixelRow(CY)[Columns[X]] | 0xFF000000u;
+      if (Line[X] != Expected)
+        return "window pixel " + std::to_string(X) + "," + std::to_string(Y) + " is " +
+               std::to_string(Line[X]) + ", expected " + std::to_string(Expected);
     }
+  }
+  return {};
+}
+
+// Strokes repaint only their rectangles, yet at every zoom the window shows the canvas as it
+// stands throughout the replay, pixel for pixel: no seams, nothing stale.
+TEST(MainWindow, DemoRecordingIsShownPixelForPixelThroughoutItsReplay) {
+  for (const int Zoom : {-1, 0, 1, 3}) {
+    TViewerHarness H;
+    H.Form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
+    H.Form1.WMCopyData(TESSERA_DEMO_RECORDING);
+    ASSERT_TRUE(H.Form1.Playing());
+    const int W = H.Form1.Paper().Canvas().Width();
+    const int Ht = H.Form1.Paper().Canvas().Height();
+    while (H.Form1.Paper().Display().Zoom() < Zoom) H.Form1.ZoomInAt(false, W / 2, Ht / 2);
+    while (H.Form1.Paper().Display().Zoom() > Zoom) H.Form1.ZoomOutAt(false, W / 2, Ht / 2);
+    for (int Turn = 1; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) {
+      H.Idle();
+      if (Turn % 7 == 0) {
+        ASSERT_EQ(FirstDifference(H.Form1), "") << "zoom " << Zoom << ", turn " << Turn;
+      }
+    }
+    ASSERT_TRUE(H.Form1.AdvancePending()) << "zoom " << Zoom;
+    EXPECT_TRUE(H.Errors.empty()) << "zoom " << Zoom;
+    EXPECT_EQ(FirstDifference(H.Form1), "") << "zoom " << Zoom << ", at the end";
+  }
 }
