@@ -99,6 +99,33 @@ const std::vector<TSeed>& Seeds() {
          W.EditVisibleLayers(VisibleLayersEdit::Invert);
        }},
       {"marker-runs", [](EventWriter& W) { W.LockMarkers().LayerOpacity(1, 50).LockMarkers(); }},
+      {"extreme-coordinates",
+       [](EventWriter& W) {
+         const TPoint Far[] = {{-32768, -32768}, {32767, 0}, {0, 32767}, {-32768, 32767}};
+         W.FillPolygon(0, 0x123456, Far).ErasePolygon(1, Far);
+         W.FillRect(0, -32768, -32768, 32767, 32767, 0x654321).EraseRect(1, 32767, 32767, 32767, 1);
+         const Sample Wild[] = {{-32768, 32767, -32768}, {32767, -32768, 32767}, {0, 0, 0}};
+         W.StrokeRecord(0, Brush(0, AllFlags, 255.99), Wild).StrokeRecord(1, Brush(0, 1, 200), Wild);
+         W.OffsetLayer(0, -32768, 32767).StraightStroke(Brush(1, 0, 255.99), 3, -32768, 0, 32767, 9);
+       }},
+      {"many-layers",
+       [](EventWriter& W) {
+         for (int I = 0; I < 26; ++I) W.DuplicateLayer(static_cast<std::uint8_t>(I % 3));
+         for (int I = 0; I < 5; ++I) W.LayerVisibility(static_cast<std::uint8_t>(I), 0);
+         W.MergeVisible().MergeDown(23).MoveLayer(23, 0).DeleteLayer(12).SoloLayer(3);
+       }},
+      {"shrink-and-grow",
+       [](EventWriter& W) {
+         W.CanvasScale(1, 1).StrokeRecord(4, Brush(0, 0, 3), Wave).CanvasResize(1024, 3, 8);
+         W.RotateCanvas(CanvasRotation::Clockwise).CanvasScale(2, 1024).UndoLayer(0);
+         W.StrokeRecord(1, Brush(0, AllFlags, 40), Wave).UndoLayer(0).UndoLayer(0);
+       }},
+      {"long-polygon",
+       [](EventWriter& W) {
+         std::vector<TPoint> Zigzag;
+         for (int I = 0; I < 2000; ++I) Zigzag.push_back({I % 7 * 9 - 3, I % 50 - 1});
+         W.FillPolygon(0, 0x00FF00, Zigzag).ErasePolygon(1, Zigzag);
+       }},
   };
   return List;
 }
