@@ -11,18 +11,6 @@ constexpr int StraightToolOffset = 17;
 
 std::uint16_t WordAt(const std::uint8_t* P) { return static_cast<std::uint16_t>(P[0] | P[1] << 8); }
 
-// The payload length of the record at the cursor, whose code has been read; -1 when the
-// stream does not hold all of it.
-int PayloadLength(const TMyMemory& Stream, TRecordKind Kind) {
-  const TRecordShape& Shape = RecordShapeOf(Kind);
-  int Length = Shape.Fixed;
-  if (Shape.Element != 0) {
-    if (Stream.Remaining() < Length + 2) return -1;
-    Length += 2 + WordAt(Stream.Current() + Length) * Shape.Element;
-  }
-  return Stream.Remaining() >= Length ? Length : -1;
-}
-
 }  // namespace
 
 bool TStepWalk::Next() {
@@ -42,7 +30,8 @@ bool TStepWalk::Next() {
     Kind = RecordKindOf(Code);
   } while (Kind == TRecordKind::LockMarker);
   FRecord = Kind;
-  const int Length = Kind == TRecordKind::Invalid ? -1 : PayloadLength(FStream, Kind);
+  const int Length =
+      Kind == TRecordKind::Invalid ? -1 : PayloadLength(Kind, FStream.Current(), FStream.Remaining());
   if (Kind == TRecordKind::End || Length < 0) {
     FEnded = true;
     return true;

@@ -27,13 +27,8 @@ int RecordLength(const TMyMemory& Buffer, int Offset) {
   const std::uint16_t Code = PeekCode(Buffer, Offset);
   const TRecordKind Kind = IsLockMarker(Code) ? TRecordKind::LockMarker : RecordKindOf(Code);
   if (Kind == TRecordKind::Invalid) return 2;
-  const TRecordShape& Shape = RecordShapeOf(Kind);
-  int Length = 2 + Shape.Fixed;
-  if (Shape.Element != 0) {
-    if (Left < Length + 2) return 0;
-    Length += 2 + PeekCode(Buffer, Offset + Length) * Shape.Element;
-  }
-  return Left >= Length ? Length : 0;
+  const int Payload = PayloadLength(Kind, Buffer.Current() + Offset + 2, Left - 2);
+  return Payload < 0 ? 0 : 2 + Payload;
 }
 
 // Records that show their own change, or change nothing that shows.
