@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "raster/Block.h"
 
@@ -41,12 +43,34 @@ void BM_DrawBlurDisc(benchmark::State& State) {
   Source.SetSize(512, 512);
   Target.SetSize(512, 512);
   for (int Y = 0; Y < 512; ++Y)
-    for (int X = 0; X < 512; ++X) Source.SetPixel(X, Y, static_cast<std::uint32_t>(X * 977 + Y * 131));
+    for (int X = 0; X < 512; ++X)
+      Source.SetPixel(X, Y, static_cast<std::uint32_t>(X * 977 + Y * 131));
   const int Spread = static_cast<int>(State.range(1));
   const float Radius = static_cast<float>(State.range(0));
   for (auto _ : State) Target.DrawBlurDisc(Source, Spread, 256.3f, 255.6f, Radius);
   State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_DrawBlurDisc)->Args({30, 4});
+
+// A 65535-point star on a 1024 x 1024 mask: its spikes cross nearly every row and column,
+// tens of thousands of crossings per scan line.
+void BM_FillPolygonStar(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  std::vector<TPoint> Star(Count + 1);
+  for (int K = 0; K < Count; ++K) {
+    const double Angle = K * 2 * 3.14159265358979 / Count;
+    const double R = K % 2 == 0 ? 500 : 40;
+    Star[K] = {static_cast<int>(512 + R * std::cos(Angle)),
+               static_cast<int>(512 + R * std::sin(Angle))};
+  }
+  TBlockChannel Mask;
+  Mask.SetSize(1024, 1024);
+  for (auto _ : State) {
+    std::vector<TPoint> Points = Star;
+    Mask.FillPolygon(Points.data(), Count);
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_FillPolygonStar)->Arg(64)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <QCommandLineParser>
 
-#include <optional>
+#include <climits>
 
 #include "CheckCommand.h"
+#include "CommandParsing.h"
 #include "DemoCommand.h"
+#include "ExportCommandLine.h"
+#include "InfoCommand.h"
+#include "RenderCommand.h"
+#include "document/Replay.h"
 
 namespace {
 
@@ -13,38 +18,11 @@ constexpr const char* Commands =
     "Commands:\n"
     "  check [--json] FILE...  Validate event files and tell what is in them.\n"
     "  demo OUT.vur            Write a sample recording of 800 x 600.\n"
+    "  export FILE -o OUT      Replay a recording into a time-lapse clip.\n"
+    "  info FILE               Tell what is in a recording and how it replays.\n"
+    "  render FILE -o OUT.png  Replay a recording and save its canvas as a picture.\n"
     "\n"
     "Run 'tessera COMMAND --help' for a command's options.";
-
-// The parser's own --help-all counts as --help.
-bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help) {
-  return Parser.isSet(Help) || Parser.isSet("help-all");
-}
-
-int UsageError(QTextStream& Err, const QString& Message) {
-  Err << "tessera: " << Message << "\nTry 'tessera --help'.\n";
-  Err.flush();
-  return UsageErrorStatus;
-}
-
-// Parses a command's own arguments (the command name stays the first positional one) and
-// answers its --help. Gives the arguments after the command name, or nothing when the
-// command is already done, with Status then its exit status.
-std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QString& Program,
-                                        const QString& Command, const QStringList& Rest,
-                                        QTextStream& Out, QTextStream& Err, int& Status) {
-  const QCommandLineOption Help = Parser.addHelpOption();
-  Status = 0;
-  if (!Parser.parse(QStringList{Program, Command} + Rest)) {
-    Status = UsageError(Err, Parser.errorText());
-    return std::nullopt;
-  }
-  if (WantsHelp(Parser, Help)) {
-    Out << Parser.helpText();
-    return std::nullopt;
-  }
-  return Parser.positionalArguments().mid(1);
-}
 
 int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                     QTextStream& Err) {
@@ -77,6 +55,55 @@ int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream&
   return RunDemo(Files->front(), Out, Err);
 }
 
+// Fills Options from the parsed render options; a usage complaint otherwise.
+QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Options) {
+  if (Parser.isSet("steps") && Parser.isSet("at")) return "render: give --steps or --at, not both";
+  long long Count = 0;
+  if (Parser.isSet("steps")) {
+    if (!ParseCount(Parser.value("steps"), 1, INT_MAX, Count))
+      return "render: --steps takes a whole number of at least 1";
+    Options.Steps = static_cast<int>(Count);
+  }
+  if (Parser.isSet("at")) {
+    bool Ok = false;
+    Options.AtPercent = Parser.value("at").toFloat(&Ok);
+    if (!Ok || !(Options.AtPercent >= 0 && Options.AtPercent <= 100))
+      return "render: --at takes a percentage from 0 to 100";
+  }
+  if (Parser.isSet("size")) {
+    Options.Size = ParseSize(Parser.value("size"));
+    if (!Options.Size.isValid()) return "render: --size takes WIDTHxHEIGHT, both at least 1";
+  }
+  return ReadMemoryLimit(Parser, "render", Options.BudgetBytes);
+}
+
+int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                     QTextStream& Err) {
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription(
+      "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
+      "Exit status: 0 when the picture was written, 1 when the recording is broken or its "
+      "replay passes the memory limit (no picture is written then), 2 for a usage error.");
+  Parser.addOptions({
+      {{"o", "output"}, "The picture to write.", "OUT.png"},
+      {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
+      {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
+      {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
+      MemoryLimitOption(),
+  });
+  int Status = 0;
+  const auto File = ParseFileCommand(Parser, Program, "render",
+                                     "Replay a recording into a picture.", Rest, Out, Err, Status);
+  if (!File) return Status;
+  if (!Parser.isSet("output")) return UsageError(Err, "render: no output picture given (-o)");
+  RenderOptions Options;
+  Options.Input = *File;
+  Options.Output = Parser.value("output");
+  const QString Complaint = ReadRenderOptions(Parser, Options);
+  if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
+  return RunRender(Options, Err);
+}
+
 }  // namespace
 
 int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& Err) {
@@ -85,7 +112,7 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
       "Tessera Viewer's command-line tool for .vur painting recordings.\n\n" + QString(Commands));
   const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Version = Parser.addVersionOption();
-  Parser.addPositionalArgument("command", "check or demo.", "COMMAND [ARGS...]");
+  Parser.addPositionalArgument("command", "check, demo, export, info or render.", "COMMAND [ARGS...]");
   // Everything from the command on belongs to the command.
   Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
   if (!Parser.parse(Arguments)) return UsageError(Err, Parser.errorText());
@@ -105,5 +132,8 @@ int RunCommandLine(const QStringList& Arguments, QTextStream& Out, QTextStream& 
   const QString Command = Positional.front();
   if (Command == "check") return RunCheckCommand(Program, Rest, Out, Err);
   if (Command == "demo") return RunDemoCommand(Program, Rest, Out, Err);
+  if (Command == "render") return RunRenderCommand(Program, Rest, Out, Err);
+  if (Command == "export") return RunExportCommand(Program, Rest, Out, Err);
+  if (Command == "info") return RunInfoCommand(Program, Rest, Out, Err);
   return UsageError(Err, QString("unknown command '%1'").arg(Command));
 }

@@ -122,3 +122,15 @@ inline TRecordKind RecordKindOf(std::uint16_t Code) {
 inline const TRecordShape& RecordShapeOf(TRecordKind Kind) {
   return RecordShapeTable[static_cast<int>(Kind)];
 }
+
+// The payload length of a record of Kind (not Invalid) whose payload starts at Payload, with
+// Remaining bytes left from there; -1 when those bytes do not hold all of it.
+inline int PayloadLength(TRecordKind Kind, const std::uint8_t* Payload, int Remaining) {
+  const TRecordShape& Shape = RecordShapeOf(Kind);
+  int Length = Shape.Fixed;
+  if (Shape.Element != 0) {
+    if (Remaining < Length + 2) return -1;
+    Length += 2 + (Payload[Length] | Payload[Length + 1] << 8) * Shape.Element;
+  }
+  return Remaining >= Length ? Length : -1;
+}

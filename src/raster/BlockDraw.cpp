@@ -32,7 +32,8 @@ i64 Trunc(float V) { return static_cast<i64>(V); }
 // faster than a 64-bit division on common processors.
 i64 DivNonNegative(i64 A, i64 B) {
   constexpr i64 Max32 = 0xFFFFFFFF;
-  if (A <= Max32 && B <= Max32) return static_cast<std::uint32_t>(A) / static_cast<std::uint32_t>(B);
+  if (A <= Max32 && B <= Max32)
+    return static_cast<std::uint32_t>(A) / static_cast<std::uint32_t>(B);
   return A / B;
 }
 
@@ -184,6 +185,7 @@ public:
         FFirstColumn(ClampTo(i64{Cols.First} - S, Source.Width())),
         FRow(FirstRow),
         FColumnSums(ClampTo(i64{Cols.Last} + S, Source.Width()) - FFirstColumn + 1),
+        FSourceRow(FColumnSums.size()),
         FRowSums(Cols.Last - Cols.First + 1) {
     ForClampedRange(i64{FirstRow} - S, i64{FirstRow} + S, Source.Height(),
                     [this](int V, i64 Count) { AddSourceRow(V, Count); });
@@ -209,9 +211,37 @@ public:
 private:
   const TRgbSum& Column(int U) const { return FColumnSums[U - FFirstColumn]; }
 
+  // Adds Count times the source's row V (clamped) over the summed columns.
   void AddSourceRow(int V, i64 Count) {
-    for (std::size_t K = 0; K < FColumnSums.size(); ++K)
-      AddScaled(FColumnSums[K], ReadRgb(FSource, FFirstColumn + static_cast<int>(K), V), Count);
+    ReadSourceRow(V);
+    for (std::size_t K = 0; K < FColumnSums.size(); ++K) {
+      const std::uint32_t C = FSourceRow[K];
+      AddScaled(FColumnSums[K], {(C >> 16) & 0xFF, (C >> 8) & 0xFF, C & 0xFF}, Count);
+    }
+  }
+
+  // The summed columns of the clamped row V, tile by tile: a pixel of a tile that exists, else
+  // the default colour, as GetChannels reads them. A source without pixels goes through
+  // GetChannels itself.
+  void ReadSourceRow(int V) {
+    const int Last = FFirstColumn + static_cast<int>(FSourceRow.size()) - 1;
+    if (FFirstColumn < 0 || V < 0) {
+      for (int U = FFirstColumn; U <= Last; ++U) {
+        const TRgbSum P = ReadRgb(FSource, U, V);
+        FSourceRow[U - FFirstColumn] = static_cast<std::uint32_t>(P.R << 16 | P.G << 8 | P.B);
+      }
+      return;
+    }
+    const int TY = TBlock::TileIndex(V);
+    const int Y = TBlock::TileOffset(V);
+    for (int U = FFirstColumn; U <= Last;) {
+      const int TX = TBlock::TileIndex(U);
+      const int End = std::min(Last, TX * TileSize + TileSize - 1);
+      const TTC* Tile = FSource.GetColourTile(TX, TY);
+      for (; U <= End; ++U)
+        FSourceRow[U - FFirstColumn] =
+            Tile ? Tile->PixelRow(Y)[TBlock::TileOffset(U)] : FSource.DefaultColour();
+    }
   }
 
   void MoveDown() {
@@ -231,6 +261,7 @@ private:
   int FRow;
   bool FStarted = false;
   std::vector<TRgbSum> FColumnSums;
+  std::vector<std::uint32_t> FSourceRow;
   std::vector<TRgbSum> FRowSums;
 };
 

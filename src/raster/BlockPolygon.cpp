@@ -14,34 +14,48 @@ namespace {
 
 using i64 = std::int64_t;
 
-// Where the edge from (A0, B0) to (A1, B1) meets the scan line B = S: the A there and the
-// edge's |dA / dB|. Also the row-or-column helpers' shared arithmetic, in float as written.
-bool ScanCrossing(float A0, float B0, float A1, float B1, float S, float& At, float& Slope) {
-  if (!((B0 <= S && S <= B1) || (B1 <= S && S <= B0)) || B0 == B1) return false;
+// An edge of the outline ready for its crossings with the scan lines of one pass: its ends
+// ordered along the scan axis B (the lines run along A), with what the crossing formula takes
+// from them evaluated once. The line B = S is crossed when B0 <= S <= B1, at
+// A0 + ((S - B0) * (A1 - A0)) / (B1 - B0), in float as written.
+struct TScanEdge {
+  float A0, B0, B1;
+  float DA, DB;  // A1 - A0 and B1 - B0
+  float Slope;   // |DA / DB|
+  bool Flat;     // the edge spans at least as many columns as rows, in either pass
+  int Index;
+  int FirstLine = 0;  // floor(B0) .. floor(B1), held to the pass: the lines it may cross (line
+  int LastLine = 0;   // L is sampled from L to L + 0.75)
+
+  bool Crossing(float S, float& At) const {
+    if (!(B0 <= S && S <= B1)) return false;
+    At = A0 + ((S - B0) * DA) / DB;
+    return true;
+  }
+};
+
+// The edge (A0, B0)-(A1, B1) ready for lines along A; none when it runs along them (B0 = B1).
+std::optional<TScanEdge> ScanEdge(float A0, float B0, float A1, float B1, bool Flat, int Index) {
+  if (B0 == B1) return std::nullopt;
   if (B1 < B0) {
     std::swap(A0, A1);
     std::swap(B0, B1);
   }
-  At = A0 + ((S - B0) * (A1 - A0)) / (B1 - B0);
-  Slope = std::fabs((A1 - A0) / (B1 - B0));
-  return true;
+  return TScanEdge{A0, B0, B1, A1 - A0, B1 - B0, std::fabs((A1 - A0) / (B1 - B0)), Flat, Index};
 }
 
-// Flat: the edge spans at least as many columns as rows (the same test in both passes).
 bool IsFlat(float X0, float Y0, float X1, float Y1) {
   return std::fabs(X0 - X1) >= std::fabs(Y0 - Y1);
 }
 
-bool RowCrossing(float X0, float Y0, float X1, float Y1, float Ys, float& X, bool& Flat,
-                 float& Slope) {
-  Flat = IsFlat(X0, Y0, X1, Y1);
-  return ScanCrossing(X0, Y0, X1, Y1, Ys, X, Slope);
+// The edge from (X0, Y0) to (X1, Y1) ready for its crossings with rows (Y = Ys) or columns
+// (X = Xs).
+std::optional<TScanEdge> RowCrossing(float X0, float Y0, float X1, float Y1, int Index) {
+  return ScanEdge(X0, Y0, X1, Y1, IsFlat(X0, Y0, X1, Y1), Index);
 }
 
-bool ColumnCrossing(float X0, float Y0, float X1, float Y1, float Xs, float& Y, bool& Flat,
-                    float& Slope) {
-  Flat = IsFlat(X0, Y0, X1, Y1);
-  return ScanCrossing(Y0, X0, Y1, X1, Xs, Y, Slope);
+std::optional<TScanEdge> ColumnCrossing(float X0, float Y0, float X1, float Y1, int Index) {
+  return ScanEdge(Y0, X0, Y1, X1, IsFlat(X0, Y0, X1, Y1), Index);
 }
 
 // Closes the outline in place (Points[Count] := Points[0]) and removes repeated consecutive
@@ -72,16 +86,6 @@ int CloseOutline(TPoint* Points, int Count) {
 
 enum class TScanAxis { Rows, Columns };
 
-// One edge of the outline in one pass, after the 0.01 reduction, with the scan lines it may
-// cross: from floor of its low end (a line y is crossed up to y + 0.75) to floor of its high
-// end. The crossing test decides.
-struct TScanEdge {
-  float X0, Y0, X1, Y1;
-  int Index;
-  int FirstLine;
-  int LastLine;
-};
-
 struct TCrossing {
   float At;
   float Slope;
@@ -89,8 +93,8 @@ struct TCrossing {
   int Index;
 };
 
-// The edges that can cross lines FirstLine..LastLine, each with its scan-axis end nearer the
-// far side reduced by 0.01, ordered by the first line they may cross.
+// The edges that can cross lines FirstLine..LastLine, the larger of each edge's two scan-axis
+// coordinates first reduced by 0.01, ordered by the first line they may cross.
 std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis,
                                  int FirstLine, int LastLine) {
   std::vector<TScanEdge> Edges;
@@ -100,16 +104,17 @@ std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis
                                                   static_cast<float>(LastLine) + 2.0f)));
   };
   for (int I = 0; I + 1 < Count; ++I) {
-    TScanEdge E{static_cast<float>(Points[I].X), static_cast<float>(Points[I].Y),
-                static_cast<float>(Points[I + 1].X), static_cast<float>(Points[I + 1].Y), I,
-                0, 0};
-    float& B0 = Axis == TScanAxis::Rows ? E.Y0 : E.X0;
-    float& B1 = Axis == TScanAxis::Rows ? E.Y1 : E.X1;
-    if (B0 == B1) continue;  // parallel to the scan lines: never crosses one
-    (B0 > B1 ? B0 : B1) -= 0.01f;
-    E.FirstLine = LineOf(std::min(B0, B1));
-    E.LastLine = LineOf(std::max(B0, B1));
-    Edges.push_back(E);
+    float X0 = static_cast<float>(Points[I].X), Y0 = static_cast<float>(Points[I].Y);
+    float X1 = static_cast<float>(Points[I + 1].X), Y1 = static_cast<float>(Points[I + 1].Y);
+    float& B0 = Axis == TScanAxis::Rows ? Y0 : X0;
+    float& B1 = Axis == TScanAxis::Rows ? Y1 : X1;
+    if (B0 != B1) (B0 > B1 ? B0 : B1) -= 0.01f;
+    std::optional<TScanEdge> E = Axis == TScanAxis::Rows ? RowCrossing(X0, Y0, X1, Y1, I)
+                                                         : ColumnCrossing(X0, Y0, X1, Y1, I);
+    if (!E) continue;
+    E->FirstLine = LineOf(E->B0);
+    E->LastLine = LineOf(E->B1);
+    Edges.push_back(*E);
   }
   std::sort(Edges.begin(), Edges.end(),
             [](const TScanEdge& L, const TScanEdge& R) { return L.FirstLine < R.FirstLine; });
@@ -117,24 +122,20 @@ std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis
 }
 
 // The edge's crossing of the scan line Line: the mean of its crossings at Line, Line + 0.25,
-// Line + 0.5 and Line + 0.75.
+// Line + 0.5 and Line + 0.75, summed in that order.
 std::optional<TCrossing> EdgeCrossing(const TScanEdge& E, TScanAxis Axis, int Line) {
   float Sum = 0.0f;
   int Found = 0;
-  bool Flat = false;
-  float Slope = 0.0f;
   for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
-    const float S = static_cast<float>(Line) + Offset;
     float At;
-    if (Axis == TScanAxis::Rows ? RowCrossing(E.X0, E.Y0, E.X1, E.Y1, S, At, Flat, Slope)
-                                : ColumnCrossing(E.X0, E.Y0, E.X1, E.Y1, S, At, Flat, Slope)) {
+    if (E.Crossing(static_cast<float>(Line) + Offset, At)) {
       Sum += At;
       ++Found;
     }
   }
   if (Found == 0) return std::nullopt;
-  return TCrossing{Sum / static_cast<float>(Found), Slope,
-                   Axis == TScanAxis::Rows ? Flat : !Flat, E.Index};
+  return TCrossing{Sum / static_cast<float>(Found), E.Slope,
+                   Axis == TScanAxis::Rows ? E.Flat : !E.Flat, E.Index};
 }
 
 // One pass over lines FirstLine..LastLine: per line the crossings of the edges that reach it
@@ -143,6 +144,7 @@ std::optional<TCrossing> EdgeCrossing(const TScanEdge& E, TScanAxis Axis, int Li
 // list gives), then a span between each pair.
 void ScanPolygon(TBlock& Block, const TPoint* Points, int Count, TScanAxis Axis, int FirstLine,
                  int LastLine) {
+  if (FirstLine > LastLine) return;
   const std::vector<TScanEdge> Edges = ScanEdges(Points, Count, Axis, FirstLine, LastLine);
   const float Limit =
       static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());

@@ -41,3 +41,43 @@ public:
 protected:
   explicit TTC(Unsized U) : TChannel(U) {}
 };
+
+#include <string_view>
+
+// Where a surface reports that it cannot be shown; the window side implements it.
+class IErrorDisplay {
+public:
+  virtual void ShowError(std::string_view Text) = 0;
+
+protected:
+  ~IErrorDisplay() = default;
+};
+
+// Colour of view pixels that fall outside the source surface.
+inline constexpr std::uint32_t ViewBackground = 0x606060;
+
+// A TTC that owns its pixel memory and can be shown in a window as it is. A fresh surface
+// is 0xFF000000 everywhere. A surface whose memory cannot be had (a row table cannot
+// address more than 2 GiB) is 0 x 0 and has no DC.
+class TTCDC : public TTC {
+public:
+  static constexpr std::string_view NoDCMessage = "表示用画像ではありません(ZidaDovudoError)";
+
+  TTCDC();
+  void SetSize(int AWidth, int AHeight) override;
+
+  // What a window needs to show this surface; null, after reporting NoDCMessage to
+  // Reporter (when given), when the surface has no pixel memory.
+  [[nodiscard]] const TTC* DC(IErrorDisplay* Reporter) const;
+
+  // Fills Dst with the view of this surface rotated by Angle and scaled by Scale (source
+  // pixels per destination pixel) about the destination's centre, which shows (CX, CY).
+  void RenderView(TTC& Dst, int CX, int CY, float Angle, float Scale) const;
+  // The same view, computed for columns X0 .. X0 + Cols - 1 and rows Y0 .. Y0 + Rows - 1
+  // only, and written where those lie inside Dst.
+  void RenderViewRect(TTC& Dst, int CX, int CY, int X0, int Y0, int Cols, int Rows, float Angle,
+                      float Scale) const;
+
+private:
+  std::unique_ptr<std::uint32_t[]> FPixels;
+};

@@ -1,0 +1,58 @@
+// Headless replays of generated paintings, and the full composite of a deep stack.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "PaintingGenerator.h"
+#include "document/Replay.h"
+
+namespace {
+
+void ReplayOf(benchmark::State& State, const EventWriter& W) {
+  std::uint64_t Steps = 0;
+  for (auto _ : State) {
+    TReplay R;
+    if (!R.OpenBytes(W.Bytes())) State.SkipWithError("the generated recording does not validate");
+    R.Run();
+    Steps += R.Steps();
+    if (R.State() != TReplayState::Ended) State.SkipWithError("the replay did not end");
+  }
+  State.counters["steps/s"] = benchmark::Counter(static_cast<double>(Steps), benchmark::Counter::kIsRate);
+  State.counters["steps"] =
+      benchmark::Counter(static_cast<double>(Steps), benchmark::Counter::kAvgIterations);
+}
+
+// 800 x 600, three layers, about five thousand samples.
+void BM_ReplayRealisticPainting(benchmark::State& State) {
+  static const EventWriter W = TPaintingGenerator(800, 600, 3, 1).Make(5000);
+  ReplayOf(State, W);
+}
+BENCHMARK(BM_ReplayRealisticPainting)->Unit(benchmark::kMillisecond);
+
+// 3000 x 3000, ten layers, 200 000 samples.
+void BM_ReplayLargePainting(benchmark::State& State) {
+  static const EventWriter W = TPaintingGenerator(3000, 3000, 10, 2).Make(200000);
+  ReplayOf(State, W);
+}
+BENCHMARK(BM_ReplayLargePainting)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// RecompositeAll over 24 fully painted 4096 x 4096 layers of all three modes.
+void BM_RecompositeAll24Layers(benchmark::State& State) {
+  TPaper P;
+  P.SetUp("NONAME", 4096, 4096);
+  TLayerMng& M = *P.LayerMng();
+  for (int L = 1; L < 24; ++L) M.AddLayer(static_cast<std::uint8_t>(L % 3));
+  std::mt19937 Rng(5);
+  for (int L = 0; L < 24; ++L) {
+    M.FillRect(L, 0, 0, 4096, 4096, Rng() & 0x3F3F3F);
+    M.SetOpacity(L, static_cast<std::uint8_t>(L % 2 ? 255 : 100 + L));
+  }
+  for (auto _ : State) {
+    P.RecompositeAll();
+    benchmark::DoNotOptimize(P.Canvas().PixelRow(0)[0]);
+  }
+}
+BENCHMARK(BM_RecompositeAll24Layers)->Unit(benchmark::kMillisecond);
+
+}  // namespace

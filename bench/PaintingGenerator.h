@@ -1,0 +1,81 @@
+#pragma once
+
+// Generated paintings for the benchmarks: recordings of our own, made with the event writer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "eventfile/EventWriter.h"
+
+// A painting made the way a painter works: sky and ground filled, hills as polygons, then
+// many pressure strokes of every tool wandering over the canvas on several layers (multiply,
+// add and subtract), with undos, layer switches and opacity changes in between.
+class TPaintingGenerator {
+public:
+  TPaintingGenerator(int Width, int Height, int Layers, unsigned Seed)
+      : FW(Width), FH(Height), FLayers(Layers), FRng(Seed) {}
+
+  EventWriter Make(int Samples) {
+    EventWriter W;
+    W.CanvasSetUp(static_cast<std::uint16_t>(FW), static_cast<std::uint16_t>(FH));
+    W.PaperColour(0xF4EEDD).FillRect(0, 0, 0, I16(FW), I16(FH * 2 / 3), 0x8FB8DE);
+    for (int Hill = 0; Hill < 4; ++Hill) W.FillPolygon(0, 0x3A7D44 + 0x101010 * Hill, HillOutline());
+    for (int L = 1; L < FLayers; ++L) W.AddLayer(static_cast<std::uint8_t>(L % 3));
+    for (int Done = 0; Done < Samples;) {
+      const int Length = 20 + Pick(200);
+      Stroke(W, Length);
+      Done += Length;
+      if (Pick(40) == 0) W.UndoLayer(static_cast<std::uint8_t>(FLayer));
+      if (Pick(60) == 0) W.LayerOpacity(static_cast<std::uint8_t>(Pick(FLayers)), Byte());
+      if (Pick(25) == 0) W.SelectLayer(static_cast<std::uint8_t>(FLayer = Pick(FLayers)));
+      if (Pick(150) == 0) W.FillRect(static_cast<std::uint8_t>(FLayer), I16(Pick(FW)),
+                                     I16(Pick(FH)), I16(Pick(FW / 4)), I16(Pick(FH / 4)), FRng());
+    }
+    return std::move(W.End());
+  }
+
+private:
+  int Pick(int N) { return static_cast<int>(FRng() % static_cast<unsigned>(N)); }
+  std::uint8_t Byte() { return static_cast<std::uint8_t>(FRng()); }
+  static std::int16_t I16(int V) { return static_cast<std::int16_t>(V); }
+
+  std::vector<TPoint> HillOutline() {
+    std::vector<TPoint> P{{0, FH}};
+    const int Base = FH / 2 + Pick(FH / 4);
+    for (int X = 0; X <= FW; X += FW / 16) P.push_back({X, Base - Pick(FH / 5)});
+    P.push_back({FW, FH});
+    return P;
+  }
+
+  // A wandering line with momentum and a pressure that swells and fades.
+  void Stroke(EventWriter& W, int Length) {
+    static constexpr std::uint8_t Tools[] = {0, 0, 0, 0, 1, 2, 3, 4};
+    const std::uint8_t Tool = Tools[Pick(8)];
+    BrushBlock B;
+    B.Layer = static_cast<std::uint8_t>(FLayer);
+    B.Colour = FRng() & 0xFFFFFF;
+    B.Flags = static_cast<std::uint8_t>(Pick(8));
+    B.MinSizePercent = Fixed88(20);
+    B.BrushSize = Fixed88(Tool == 0 ? 1.5 + Pick(12) : 4 + Pick(30));
+    B.MixPercent = Fixed88(Pick(100));
+    B.FollowPercent = Fixed88(Pick(60));
+    B.FadeLength = Fixed88(Pick(4));
+    float X = static_cast<float>(Pick(FW)), Y = static_cast<float>(Pick(FH));
+    float A = static_cast<float>(Pick(628)) / 100.0f;
+    std::vector<Sample> S;
+    for (int I = 0; I < Length; ++I) {
+      A += static_cast<float>(Pick(41) - 20) / 100.0f;
+      X = std::clamp(X + 3.0f * std::cos(A), -20.0f, static_cast<float>(FW + 20));
+      Y = std::clamp(Y + 3.0f * std::sin(A), -20.0f, static_cast<float>(FH + 20));
+      const float P = std::sin(3.14159f * static_cast<float>(I) / static_cast<float>(Length));
+      S.push_back({I16(static_cast<int>(X)), I16(static_cast<int>(Y)), I16(static_cast<int>(200 + 824 * P))});
+    }
+    W.StrokeRecord(Tool, B, S);
+  }
+
+  int FW, FH, FLayers;
+  int FLayer = 0;
+  std::mt19937 FRng;
+};

@@ -1,0 +1,67 @@
+#include "CommandParsing.h"
+
+#include "CommandLine.h"
+#include "document/Replay.h"
+
+bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help) {
+  return Parser.isSet(Help) || Parser.isSet("help-all");
+}
+
+int UsageError(QTextStream& Err, const QString& Message) {
+  Err << "tessera: " << Message << "\nTry 'tessera --help'.\n";
+  Err.flush();
+  return UsageErrorStatus;
+}
+
+std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QStringList& Rest,
+                                        QTextStream& Out, QTextStream& Err, int& Status) {
+  const QCommandLineOption Help = Parser.addHelpOption();
+  Status = 0;
+  if (!Parser.parse(QStringList{Program, Command} + Rest)) {
+    Status = UsageError(Err, Parser.errorText());
+    return std::nullopt;
+  }
+  if (WantsHelp(Parser, Help)) {
+    Out << Parser.helpText();
+    return std::nullopt;
+  }
+  return Parser.positionalArguments().mid(1);
+}
+
+std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QString& Summary,
+                                        const QStringList& Rest, QTextStream& Out, QTextStream& Err,
+                                        int& Status) {
+  Parser.addPositionalArgument(Command, Summary, Command);
+  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
+  const auto Files = ParseCommand(Parser, Program, Command, Rest, Out, Err, Status);
+  if (!Files) return std::nullopt;
+  if (Files->size() == 1) return Files->front();
+  Status = UsageError(Err, Command + ": give exactly one event file");
+  return std::nullopt;
+}
+
+bool ParseCount(const QString& Text, long long Low, long long High, long long& Value) {
+  bool Ok = false;
+  Value = Text.toLongLong(&Ok);
+  return Ok && Value >= Low && Value <= High;
+}
+
+QCommandLineOption MemoryLimitOption() {
+  return {"memory-limit",
+          "Stop the replay when its pictures need more than MB megabytes (default: half of "
+          "the physical memory).",
+          "MB"};
+}
+
+QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
+                        std::size_t& Budget) {
+  Budget = DefaultMemoryBudget();
+  if (!Parser.isSet("memory-limit")) return {};
+  long long Count = 0;
+  if (!ParseCount(Parser.value("memory-limit"), 1, 1 << 30, Count))
+    return Command + ": --memory-limit takes a whole number of megabytes, at least 1";
+  Budget = static_cast<std::size_t>(Count) * 1024 * 1024;
+  return {};
+}

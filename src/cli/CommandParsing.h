@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstddef>
+#include <optional>
+
+// Pieces shared by the commands' own parsers.
+
+// The parser's own --help-all counts as --help.
+bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help);
+
+// Prints the complaint and a pointer to the help; gives UsageErrorStatus.
+int UsageError(QTextStream& Err, const QString& Message);
+
+// Parses a command's own arguments (the command name stays the first positional one) and
+// answers its --help. Gives the arguments after the command name, or nothing when the
+// command is already done, with Status then its exit status.
+std::optional<QStringList> ParseCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QStringList& Rest,
+                                        QTextStream& Out, QTextStream& Err, int& Status);
+
+// The same for a command that takes exactly one event file: adds the positional arguments
+// (Summary says what the command does) and gives the file, or nothing when the command is
+// done, with Status then its exit status.
+std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QString& Program,
+                                        const QString& Command, const QString& Summary,
+                                        const QStringList& Rest, QTextStream& Out, QTextStream& Err,
+                                        int& Status);
+
+// Reads a whole number in Low .. High from Text; False for anything else.
+bool ParseCount(const QString& Text, long long Low, long long High, long long& Value);
+
+// The --memory-limit option of the commands that replay.
+QCommandLineOption MemoryLimitOption();
+// Budget from --memory-limit, or half of the physical memory without it; a complaint for
+// Command when the value is unusable, else empty.
+QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
+                        std::size_t& Budget);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstddef>
+#include <optional>
+
+#include "CheckCommand.h"
+#include "RecordingInfo.h"
+#include "document/Replay.h"
+
+// What `tessera info` was asked for.
+struct InfoOptions {
+  QString Input;
+  QString Thumbnail;                                // a PNG to write; empty for none
+  QSize ThumbnailBox{256, 256};                     // the thumbnail fits into it
+  std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
+};
+
+// Everything `tessera info` tells about a recording.
+struct RecordingInfo {
+  FileCheck Check;
+  TStepSurvey Survey;   // of a valid file
+  int LayersAtEnd = 0;  // after the replay
+  TReplayEstimate Estimate;
+  QString ReplayError;  // why the replay stopped early; empty when it ran to its end
+};
+
+QString InfoText(const RecordingInfo& Info);
+
+// Checks the file, walks its records and replays it once. 0 when it is valid and replays to
+// its end (and the thumbnail, when asked for, was written); 1 otherwise.
+int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err);
+
+// `tessera info FILE [--thumbnail OUT.png]`: its arguments after the command name.
+int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                   QTextStream& Err);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+
+// Whether a command shows its progress line at all.
+enum class TProgressShown : bool { No, Yes };
+
+// WhenDue: at most every 200 ms. Final: the last word of a line already shown; a run too
+// short for a line shows none.
+enum class TLineUpdate : bool { WhenDue, Final };
+
+// A progress line on a terminal, rewritten in place; nothing at all when stderr is not a
+// terminal or the line is not wanted.
+class TProgressLine {
+public:
+  explicit TProgressLine(QTextStream& Err, TProgressShown Wanted = TProgressShown::Yes);
+  ~TProgressLine();
+  TProgressLine(const TProgressLine&) = delete;
+  TProgressLine& operator=(const TProgressLine&) = delete;
+
+  // Text is asked for only when the line is to be written, so callers may call this often.
+  void Update(const std::function<QString()>& Text, TLineUpdate When = TLineUpdate::WhenDue);
+
+private:
+  QTextStream& FErr;
+  bool FShown;
+  qsizetype FLength = 0;  // of the text shown last; 0 before the first
+  QElapsedTimer FClock;
+};

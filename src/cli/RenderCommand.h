@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QTextStream>
+
+#include <cstddef>
+
+// What `tessera render` was asked for.
+struct RenderOptions {
+  QString Input;
+  QString Output;
+  int Steps = 0;           // stop after this many steps in all; 0: no limit
+  float AtPercent = -1;    // stop once the stream has been read this far; below 0: no limit
+  QSize Size;              // fit the picture into this box; invalid: the canvas size
+  std::size_t BudgetBytes = 0;  // of live tiles
+};
+
+// Parses "WxH" with both parts positive; an invalid size otherwise.
+QSize ParseSize(const QString& Text);
+
+// Replays the input and writes the canvas as a PNG. 0 on success; 1 when the input is broken,
+// the replay passes the budget or the picture cannot be written (no file is left then).
+int RunRender(const RenderOptions& Options, QTextStream& Err);

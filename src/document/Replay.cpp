@@ -1,0 +1,100 @@
+#include "Replay.h"
+
+#include <fstream>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+// When the physical memory cannot be read.
+constexpr std::size_t FallbackBudget = std::size_t{2} << 30;
+
+std::size_t PhysicalMemory() {
+  std::ifstream Info("/proc/meminfo");
+  std::string Key;
+  std::size_t KiB = 0;
+  while (Info >> Key >> KiB) {
+    if (Key == "MemTotal:") return KiB * 1024;
+    Info.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t DefaultMemoryBudget() {
+  const std::size_t Physical = PhysicalMemory();
+  return Physical != 0 ? Physical / 2 : FallbackBudget;
+}
+
+TReplay::TReplay(std::size_t MemoryBudget) : FBudget(MemoryBudget) {}
+
+bool TReplay::Open(const std::string& FileName, IPaintWindow* Wnd) {
+  return Start(nullptr, &FileName, Wnd);
+}
+
+bool TReplay::OpenBytes(std::span<const std::uint8_t> Bytes, IPaintWindow* Wnd) {
+  // A stream must fit the packet's 32-bit sizes; a longer one is as unreadable as a file.
+  if (Bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    Bytes = Bytes.first(0);
+  TMyMemory Source(static_cast<int>(Bytes.size()));
+  Source.Write(Bytes.data(), static_cast<int>(Bytes.size()));
+  Source.Rewind();
+  return Start(&Source, nullptr, Wnd);
+}
+
+// Loads from Source when given, else from the file.
+bool TReplay::Start(TMyMemory* Source, const std::string* FileName, IPaintWindow* Wnd) {
+  FPaper.reset();
+  FPacket.reset();
+  FPaper = std::make_unique<TPaper>();
+  FPacket = std::make_unique<TEventPacket>();
+  FStroke = std::make_unique<TStroke>();
+  FSteps = 0;
+  FPeakTileBytes = 0;
+  FLastNeedsRefresh = false;
+  FError.clear();
+  bool Locked = false;
+  const bool Valid = Source ? FPacket->Scan(*Source, Locked, &FReport)
+                            : FPacket->LoadFromFile(*FileName, Locked, &FReport);
+  if (!Valid) {
+    FState = TReplayState::Broken;
+    return false;
+  }
+  if (Locked) FPaper->SetLocked(true);
+  FState = TReplayState::Playing;
+  TakeStep(Wnd);  // the first record sets the canvas up
+  FPaper->RecompositeAll();
+  FLastNeedsRefresh = true;
+  CheckBudget();
+  return true;
+}
+
+bool TReplay::StepOnce(IPaintWindow* Wnd) {
+  if (FState != TReplayState::Playing) return false;
+  TakeStep(Wnd);
+  if (FLastNeedsRefresh) FPaper->RecompositeAll();
+  CheckBudget();
+  return FState == TReplayState::Playing;
+}
+
+void TReplay::Run(IPaintWindow* Wnd) {
+  while (StepOnce(Wnd)) {
+  }
+}
+
+void TReplay::TakeStep(IPaintWindow* Wnd) {
+  const bool More = FPaper->Step(*FPacket, *FStroke, Wnd, FLastNeedsRefresh);
+  ++FSteps;
+  if (!More) FState = TReplayState::Ended;
+}
+
+void TReplay::CheckBudget() {
+  const std::size_t Bytes = FPaper->LiveTileBytes();
+  FPeakTileBytes = std::max(FPeakTileBytes, Bytes);
+  if (FState != TReplayState::Playing || Bytes <= FBudget) return;
+  FState = TReplayState::OverBudget;
+  FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +
+           " % of the file: its images need " + std::to_string(Bytes / MiB) +
+           " MiB, more than the memory budget of " + std::to_string(FBudget / MiB) + " MiB";
+}

@@ -1,0 +1,125 @@
+#include "ViewDpr.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "Viewer.h"
+#include "raster/Channel.h"
+#include "ViewerMenu.h"
+
+namespace {
+
+const QString InstanceName = QStringLiteral("TesseraViewer");
+constexpr char Answer = 1;
+
+}  // namespace
+
+QString RuntimeDirectory() {
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString TSingleInstance::LockPath(const QString& Directory) {
+  return QDir(Directory).filePath(InstanceName);
+}
+
+QString TSingleInstance::SocketPath(const QString& Directory) {
+  return QDir(Directory).filePath(InstanceName + QStringLiteral(".socket"));
+}
+
+TSingleInstance::TSingleInstance(const QString& Directory)
+    : FDirectory(Directory), FLock(LockPath(Directory)) {
+  // A running viewer never goes stale with age; a dead one is told by its process id.
+  FLock.setStaleLockTime(0);
+  FServer.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&FServer, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+}
+
+bool TSingleInstance::TryLock() {
+  if (FLock.tryLock(0)) return true;
+  return FLock.error() != QLockFile::LockFailedError;
+}
+
+bool TSingleInstance::Listen() {
+  if (!FLock.isLocked()) return false;
+  QLocalServer::removeServer(SocketPath(FDirectory));
+  return FServer.listen(SocketPath(FDirectory));
+}
+
+void TSingleInstance::Accept() {
+  while (QLocalSocket* Connection = FServer.nextPendingConnection()) {
+    auto Pending = std::make_shared<QByteArray>();
+    connect(Connection, &QLocalSocket::readyRead, this,
+            [this, Connection, Pending] { Receive(*Connection, *Pending); });
+    connect(Connection, &QLocalSocket::disconnected, Connection, &QObject::deleteLater);
+    // A sender that never finishes is dropped.
+    QTimer::singleShot(HandOverTimeoutMs, Connection, &QLocalSocket::abort);
+  }
+}
+
+// Takes bytes up to the first zero, at most MaxHandOverBytes of them; whatever follows, and
+// anything longer, is ignored.
+void TSingleInstance::Receive(QLocalSocket& Connection, QByteArray& Pending) {
+  Pending += Connection.read(MaxHandOverBytes + 1 - Pending.size());
+  const qsizetype End = Pending.indexOf('\0');
+  if (End < 0) {
+    if (Pending.size() > MaxHandOverBytes) Connection.abort();
+    return;
+  }
+  disconnect(&Connection, &QLocalSocket::readyRead, this, nullptr);
+  // The handlers may run a message box's loop, in which a vanished sender is deleted.
+  const QPointer<QLocalSocket> Alive(&Connection);
+  emit PathReceived(QString::fromUtf8(Pending.left(End)));
+  if (!Alive) return;
+  Alive->write(&Answer, 1);
+  Alive->flush();
+  Alive->disconnectFromServer();
+}
+
+bool TSingleInstance::HandOver(const QString& Directory, const QString& Path, int TimeoutMs) {
+  QLocalSocket Connection;
+  Connection.connectToServer(SocketPath(Directory));
+  if (!Connection.waitForConnected(TimeoutMs)) return false;
+  QByteArray Message = Path.toUtf8();
+  Message.append('\0');
+  Connection.write(Message);
+  if (!Connection.waitForBytesWritten(TimeoutMs)) return false;
+  while (Connection.bytesAvailable() < 1)
+    if (!Connection.waitForReadyRead(TimeoutMs)) return false;
+  char Reply = 0;
+  return Connection.read(&Reply, 1) == 1 && Reply == Answer;
+}
+
+int RunViewer(int argc, char* argv[]) {
+  InitTables();
+  QApplication Application(argc, argv);
+  const QStringList Arguments = QApplication::arguments();
+  const QString First = Arguments.size() > 1 ? Arguments[1] : QString();
+  const QString Directory = RuntimeDirectory();
+  TSingleInstance Instance(Directory);
+  if (!Instance.TryLock()) {
+    // The running instance shows the file and comes to the front; this start ends quietly
+    // whether or not it could be reached.
+    static_cast<void>(TSingleInstance::HandOver(
+        Directory, First.isEmpty() ? First : QFileInfo(First).absoluteFilePath()));
+    return 0;
+  }
+  TForm1 Form1(PlatformServices());
+  Form1.Form2().SetCommandLineFile(First);
+  QObject::connect(&Instance, &TSingleInstance::PathReceived, &Form1,
+                   [&Form1](const QString& Path) {
+                     static_cast<void>(Form1.WMCopyData(QFile::encodeName(Path).toStdString()));
+                     Form1.BringToFront();
+                   });
+  static_cast<void>(Instance.Listen());
+  Form1.show();
+  Form1.Form2().show();
+  QTimer::singleShot(0, &Form1.Form2(), &TForm2::FormActivate);
+  return QApplication::exec();
+}

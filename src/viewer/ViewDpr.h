@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QLocalSocket;
+
+// Longest path a running instance takes from a second start, in UTF-8 bytes.
+constexpr int MaxHandOverBytes = 32768;
+// How long a second start waits for the running instance's answer; that one may be busy
+// loading the file or showing a message box.
+constexpr int HandOverTimeoutMs = 30000;
+
+// One viewer per user: the first start holds the lock "TesseraViewer" and listens on a local
+// socket beside it, in Directory (the user's runtime directory); a later start hands its
+// path over on that socket and ends. Only the user can reach either.
+class TSingleInstance : public QObject {
+  Q_OBJECT
+public:
+  explicit TSingleInstance(const QString& Directory);
+
+  // True when this process now holds the lock (or no lock can be had at all, so the
+  // program runs alone as it is): it is the first start and should show its windows.
+  [[nodiscard]] bool TryLock();
+  // Listens for later starts. Only the lock holder calls it, so only it removes a socket
+  // that a crashed instance left behind.
+  [[nodiscard]] bool Listen();
+
+  // Sends Path (UTF-8, zero-terminated) to the running instance and waits for its answer.
+  // True when it answered 1.
+  [[nodiscard]] static bool HandOver(const QString& Directory, const QString& Path,
+                                     int TimeoutMs = HandOverTimeoutMs);
+
+  static QString LockPath(const QString& Directory);
+  static QString SocketPath(const QString& Directory);
+
+signals:
+  // A later start handed this path over; the answer goes back once the handlers return.
+  void PathReceived(const QString& Path);
+
+private:
+  void Accept();
+  void Receive(QLocalSocket& Connection, QByteArray& Pending);
+
+  QString FDirectory;
+  QLockFile FLock;
+  QLocalServer FServer;
+};
+
+// The user's runtime directory, where the lock and the socket live.
+[[nodiscard]] QString RuntimeDirectory();
+
+// The program: a second start hands its first argument over and ends; the first shows the
+// main window and the play-list window and runs until the main window closes.
+int RunViewer(int argc, char* argv[]);

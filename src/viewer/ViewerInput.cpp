@@ -1,0 +1,114 @@
+#include "Viewer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "ViewerMenu.h"
+
+namespace {
+
+constexpr int WheelNotch = 120;
+
+// The hourglass for as long as a drop is being taken in, even when opening the file ends in
+// a message box.
+class TBusyCursor {
+public:
+  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+bool IsZoomInKey(int Key) { return Key == Qt::Key_Plus || Key == Qt::Key_Equal; }
+
+}  // namespace
+
+void TForm1::SetDragging(bool Value) {
+  FDragging = Value;
+  if (Value)
+    setCursor(Qt::ClosedHandCursor);
+  else
+    unsetCursor();
+  UpdateIdleTimer();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Space) {
+    FSpaceDown = true;
+    setCursor(Qt::OpenHandCursor);
+    return;
+  }
+  if (!(Event->modifiers() & Qt::ControlModifier)) return;
+  // Alt fits the window to the zoomed canvas.
+  const bool Fit = (Event->modifiers() & Qt::AltModifier) != 0;
+  if (IsZoomInKey(Event->key()))
+    ZoomAboutViewCentre(Zooming::In, Fit);
+  else if (Event->key() == Qt::Key_Minus)
+    ZoomAboutViewCentre(Zooming::Out, Fit);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* Event) {
+  if (Event->isAutoRepeat()) return;
+  if (Event->key() == Qt::Key_Space) FSpaceDown = false;
+  SetDragging(false);
+}
+
+void TForm1::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton || !FSpaceDown) {
+    SetDragging(false);
+    return;
+  }
+  const QPoint Cursor = QCursor::pos();
+  FDragX = Cursor.x();
+  FDragY = Cursor.y();
+  SetDragging(true);
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent*) { SetDragging(false); }
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent*) { FormDblClick(); }
+
+void TForm1::wheelEvent(QWheelEvent* Event) {
+  if (!(Event->modifiers() & Qt::ControlModifier)) return;
+  // With Alt held some systems turn the wheel sideways.
+  const QPoint Angle = Event->angleDelta();
+  FWheelDelta += Angle.y() != 0 ? Angle.y() : Angle.x();
+  const bool Fit = (Event->modifiers() & Qt::AltModifier) != 0;
+  for (; FWheelDelta >= WheelNotch; FWheelDelta -= WheelNotch)
+    ZoomAboutViewCentre(Zooming::In, Fit);
+  for (; FWheelDelta <= -WheelNotch; FWheelDelta += WheelNotch)
+    ZoomAboutViewCentre(Zooming::Out, Fit);
+  Event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* Event) {
+  std::vector<std::string> Paths;
+  for (const QUrl& Url : Event->mimeData()->urls())
+    if (Url.isLocalFile()) Paths.push_back(QFile::encodeName(Url.toLocalFile()).toStdString());
+  Event->acceptProposedAction();
+  WMDropFiles(Paths);
+}
+
+void TForm1::WMDropFiles(const std::vector<std::string>& Paths) {
+  const TBusyCursor Busy;
+  Form2().ListBox1.Clear();
+  if (FPlayList.AddDroppedFiles(Paths) == 0) return;
+  ShowPlayList();
+  SortByChosenOrder();
+  StopPlayback();
+  Form2().ListBox1.SetItemIndex(0);
+  FPlayList.SetCurrentIndex(0);
+  OpenFile(FPlayList.FileList(0));
+}

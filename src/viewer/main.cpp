@@ -1,0 +1,3 @@
+#include "ViewDpr.h"
+
+int main(int argc, char* argv[]) { return RunViewer(argc, argv); }

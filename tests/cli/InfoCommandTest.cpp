@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "InfoCommand.h"
+#include "RecordingInfo.h"
+#include "ToolRun.h"
+#include "support/QtPrinting.h"
+
+namespace {
+
+BrushBlock Brush(std::uint8_t Layer) {
+  BrushBlock B;
+  B.Layer = Layer;
+  B.BrushSize = Fixed88(2.0);
+  return B;
+}
+
+// 40 x 20, two more layers, strokes of three kinds (a straight one naming no kind keeps the
+// Blur of the stroke before it), then a quarter turn at step 10 of 11.
+EventWriter Painting() {
+  const Sample Samples[] = {{2, 2, 1024}, {6, 4, 900}, {10, 8, 1024}};
+  EventWriter W;
+  W.CanvasSetUp(40, 20).AddLayer(0).AddLayer(1);
+  W.StrokeRecord(1, Brush(1), Samples);                      // steps 4 to 6
+  W.StrokeRecord(2, Brush(2), std::span(Samples).first(1));  // step 7
+  W.StraightStroke(Brush(0), 9, 1, 1, 30, 10);               // step 8, Blur
+  W.StraightStroke(Brush(0), 3, 1, 15, 30, 15);              // step 9, Eraser
+  W.RotateCanvas(CanvasRotation::Clockwise).End();           // steps 10 and 11
+  return W;
+}
+
+TEST(Info, TellsWhatIsInARecordingAndHowItReplays) {
+  TempPath File, Thumb(".png");
+  const QString Path = Saved(File, Painting());
+  const QString ThumbPath = QString::fromStdString(Thumb.Path());
+  const ToolResult R = Tessera({"info", Path, "--thumbnail", ThumbPath, "--size", "64x64"});
+  ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
+  const char* Lines[] = {
+      ": valid, not locked, canvas 40 x 20\n",
+      "  stroke samples: 4\n",
+      "  replay steps: 11\n",
+      "  canvas sizes:\n    40 x 20 from step 1\n    20 x 40 from step 10 (",
+      "  strokes: 4 (Mixer 1, Blur 2, Eraser 1), 2 of them straight\n",
+      "  layers at the end: 3\n",
+      "  replay in the viewer: about ",
+      " with the drawing wait (painting not counted)\n",
+      "  thumbnail: ",
+  };
+  for (const char* Line : Lines)
+    EXPECT_TRUE(R.Out.contains(Line)) << Line << "\nin\n" << R.Out.toStdString();
+  EXPECT_EQ(QImage(ThumbPath).size(), QSize(32, 64));
+}
+
+TEST(Info, FollowsEveryChangeOfTheCanvasSize) {
+  EventWriter W;
+  W.CanvasSetUp(10, 10).CanvasResize(20, 10, 0).CanvasResize(20, 10, 4).CanvasScale(0, 5);
+  W.RotateCanvas(CanvasRotation::Anticlockwise).AlternativeSetUp(10, 10).End();
+  TMyMemory Stream(16);
+  Stream.Write(W.Bytes().data(), static_cast<int>(W.Size()));
+  Stream.Rewind();
+  const TStepSurvey S = SurveySteps(Stream);
+  struct Span {
+    std::uint64_t Step;
+    int Width, Height;
+    bool operator==(const Span&) const = default;
+  };
+  std::vector<Span> Got;
+  for (const TCanvasSpan& C : S.Canvases) Got.push_back({C.Step, C.Width, C.Height});
+  // The same size again is no change; an edge of 0 becomes 2 as on the canvas surface.
+  const std::vector<Span> Want = {{1, 10, 10}, {2, 20, 10}, {4, 2, 5}, {5, 5, 2}, {6, 10, 10}};
+  EXPECT_EQ(Got, Want);
+  EXPECT_EQ(S.CanvasSpans, 5u);
+  EXPECT_EQ(S.Steps, 7u);
+}
+
+TEST(Info, ReplayEstimatesPaceStepsByTheDrawingWait) {
+  const struct {
+    const char* Name;
+    std::vector<double> StepMs;
+    double Steps, Waited;
+  } Cases[] = {
+      {"no steps", {}, 0, 0},
+      {"quick steps wait", {1, 2, 0.5}, 3.5, 24},
+      {"slow steps take their time", {10, 20}, 30, 30},
+      {"mixed", {1, 8, 12}, 21, 28},
+  };
+  for (const auto& C : Cases) {
+    TReplayEstimate E;
+    for (double Ms : C.StepMs) E.Add(Ms);
+    EXPECT_EQ(E.StepsMs, C.Steps) << C.Name;
+    EXPECT_EQ(E.WaitedMs, C.Waited) << C.Name;
+  }
+}
+
+TEST(Info, ABrokenRecordingIsTold) {
+  TempPath File;
+  EventWriter W;
+  W.CanvasSetUp(8, 8).Code(1000).End();
+  const ToolResult R = Tessera({"info", Saved(File, W)});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_TRUE(R.Out.contains("broken (unknown code 1000 at offset 6)")) << R.Out.toStdString();
+  EXPECT_FALSE(R.Out.contains("replay steps")) << R.Out.toStdString();
+}
+
+TEST(Info, AReplayOverTheMemoryLimitIsTold) {
+  TempPath File;
+  EventWriter W;
+  W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const ToolResult R = Tessera({"info", Saved(File, W), "--memory-limit", "1"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_TRUE(R.Out.contains("replay steps: 3")) << R.Out.toStdString();
+  EXPECT_TRUE(R.Out.contains("replay stopped: ")) << R.Out.toStdString();
+  EXPECT_TRUE(R.Out.contains("memory budget")) << R.Out.toStdString();
+}
+
+}  // namespace

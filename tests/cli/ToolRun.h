@@ -1,0 +1,31 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "eventfile/EventWriter.h"
+#include "support/TempFile.h"
+
+// What a run of the built tool gave.
+struct ToolResult {
+  int Status = -1;  // -1 when it did not exit normally
+  QString Out;
+  QString Err;
+};
+
+inline ToolResult Tessera(const QStringList& Arguments) {
+  QProcess P;
+  P.start(TESSERA_BINARY, Arguments);
+  EXPECT_TRUE(P.waitForFinished(120000)) << Arguments.join(' ').toStdString();
+  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
+          QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
+}
+
+// Saves the recording at File and gives its path.
+inline QString Saved(const TempPath& File, const EventWriter& W) {
+  EXPECT_TRUE(W.SaveToFile(File.Path()));
+  return QString::fromStdString(File.Path());
+}

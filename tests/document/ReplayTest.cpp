@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "StepTestSupport.h"
+#include "document/Replay.h"
+
+namespace {
+
+EventWriter SmallPainting() {
+  const Sample Stroke[] = {{5, 5, 200}, {20, 9, 700}, {30, 25, 1024}, {31, 26, 900}};
+  const TPoint Hill[] = {{0, 40}, {30, 20}, {60, 40}};
+  EventWriter W;
+  W.CanvasSetUp(60, 40).PaperColour(0xEEDDCC).FillRect(0, 0, 0, 60, 20, 0x87CEEB);
+  W.FillPolygon(0, 0x228B22, Hill).AddLayer(1).StrokeRecord(0, SolidBrush(1, 3, 0x303030), Stroke);
+  W.LayerOpacity(1, 128).UndoLayer(0).End();
+  return W;
+}
+
+TEST(Replay, RunsLikeTheMainWindowsLoop) {
+  const EventWriter W = SmallPainting();
+  TStepper S(W);
+  int Calls = 0;
+  bool Refresh = false;
+  for (bool More = true; More; ++Calls) {
+    More = S.Paper.Step(S.Packet, S.Stroke, nullptr, Refresh);
+    if (Calls == 0 || Refresh) S.Paper.RecompositeAll();
+  }
+  TReplay R;
+  ASSERT_TRUE(R.OpenBytes(W.Bytes()));
+  EXPECT_EQ(R.Steps(), 1u);
+  R.Run();
+  EXPECT_EQ(R.State(), TReplayState::Ended);
+  EXPECT_EQ(R.Steps(), static_cast<std::uint64_t>(Calls));
+  EXPECT_TRUE(R.LastNeedsRefresh());
+  EXPECT_EQ(R.Progress(), 100.0f);
+  EXPECT_TRUE(SameSurface(S.Paper.Canvas(), R.Paper().Canvas()));
+  EXPECT_FALSE(R.StepOnce());
+  EXPECT_EQ(R.Steps(), static_cast<std::uint64_t>(Calls));
+}
+
+TEST(Replay, EveryStepThatNeedsRefreshIsComposited) {
+  EventWriter W;
+  W.CanvasSetUp(30, 20).FillLayer(0, 0x102030).LayerOpacity(0, 0).End();
+  TReplay R;
+  ASSERT_TRUE(R.OpenBytes(W.Bytes()));
+  EXPECT_TRUE(R.LastNeedsRefresh());
+  ASSERT_TRUE(R.StepOnce());
+  EXPECT_TRUE(R.LastNeedsRefresh());
+  EXPECT_EQ(R.Paper().Canvas().GetPixel(29, 19), 0xFF102030u);
+  ASSERT_TRUE(R.StepOnce());
+  EXPECT_EQ(R.Paper().Canvas().GetPixel(29, 19), 0xFFFFFFFFu);
+  EXPECT_FALSE(R.StepOnce());
+  EXPECT_EQ(R.State(), TReplayState::Ended);
+}
+
+TEST(Replay, StopsAnywhere) {
+  const EventWriter W = SmallPainting();
+  TReplay Full;
+  ASSERT_TRUE(Full.OpenBytes(W.Bytes()));
+  for (int Steps = 1; Full.Playing(); ++Steps) {
+    TReplay Part;
+    ASSERT_TRUE(Part.OpenBytes(W.Bytes()));
+    while (Part.Steps() < static_cast<std::uint64_t>(Steps)) ASSERT_TRUE(Part.StepOnce());
+    EXPECT_TRUE(SameSurface(Full.Paper().Canvas(), Part.Paper().Canvas()))
+        << "after " << Steps << " steps";
+    EXPECT_EQ(Part.Progress(), Full.Progress());
+    Full.StepOnce();
+  }
+}
+
+TEST(Replay, LockedFilesAndWindows) {
+  EventWriter W;
+  W.LockMarkers().CanvasSetUp(30, 20).StraightStroke(SolidBrush(0, 2, 0), 0, 1, 1, 20, 1).End();
+  TRecordingWindow Wnd;
+  TReplay R;
+  ASSERT_TRUE(R.OpenBytes(W.Bytes(), &Wnd));
+  EXPECT_EQ(R.Paper().GetTitle(), "<OFFLINE> <LOCKED> \"NONAME\" 30*20 : 100%");
+  EXPECT_TRUE(Wnd.Calls.empty());
+  ASSERT_TRUE(R.StepOnce(&Wnd));
+  EXPECT_FALSE(R.LastNeedsRefresh());
+  EXPECT_EQ(Wnd.Calls.size(), 1u);
+}
+
+TEST(Replay, BrokenFilesDoNotStart) {
+  EventWriter W;
+  W.CanvasSetUp(30, 20).Code(7).End();
+  TReplay R;
+  EXPECT_FALSE(R.OpenBytes(W.Bytes()));
+  EXPECT_EQ(R.State(), TReplayState::Broken);
+  EXPECT_EQ(R.ScanReport().Fault, TScanFault::UnknownCode);
+  EXPECT_EQ(R.Steps(), 0u);
+  EXPECT_FALSE(R.StepOnce());
+  EXPECT_FALSE(R.Open("/nonexistent/file.vur"));
+  EXPECT_EQ(R.ScanReport().Fault, TScanFault::Unreadable);
+}
+
+TEST(Replay, OpensFiles) {
+  const EventWriter W = SmallPainting();
+  const std::string Name = testing::TempDir() + "replay_test.vur";
+  ASSERT_TRUE(W.SaveToFile(Name));
+  TReplay FromFile, FromBytes;
+  ASSERT_TRUE(FromFile.Open(Name));
+  ASSERT_TRUE(FromBytes.OpenBytes(W.Bytes()));
+  FromFile.Run();
+  FromBytes.Run();
+  EXPECT_EQ(FromFile.Steps(), FromBytes.Steps());
+  EXPECT_TRUE(SameSurface(FromBytes.Paper().Canvas(), FromFile.Paper().Canvas()));
+  std::remove(Name.c_str());
+}
+
+TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
+  // Each filled 640 x 480 layer holds 11 x 8 tiles, and its undo snapshot as many.
+  EventWriter W;
+  W.CanvasSetUp(640, 480);
+  for (int L = 0; L < 6; ++L) W.AddLayer(0).FillLayer(static_cast<std::uint8_t>(L + 1), 0x405060);
+  W.End();
+  constexpr std::size_t Budget = 8u << 20;
+  TReplay R(Budget);
+  ASSERT_TRUE(R.OpenBytes(W.Bytes()));
+  R.Run();
+  EXPECT_EQ(R.State(), TReplayState::OverBudget);
+  EXPECT_GT(R.PeakTileBytes(), Budget);
+  EXPECT_NE(R.Error().find("more than the memory budget of 8 MiB"), std::string::npos) << R.Error();
+  const std::uint64_t Steps = R.Steps();
+  EXPECT_LT(Steps, 14u);
+  EXPECT_FALSE(R.StepOnce());
+  EXPECT_EQ(R.Steps(), Steps);
+  TReplay Roomy(64u << 20);
+  ASSERT_TRUE(Roomy.OpenBytes(W.Bytes()));
+  Roomy.Run();
+  EXPECT_EQ(Roomy.State(), TReplayState::Ended);
+}
+
+TEST(Replay, DefaultBudgetIsHalfThePhysicalMemory) {
+  EXPECT_GT(DefaultMemoryBudget(), std::size_t{64} << 20);
+  EXPECT_EQ(TReplay().MemoryBudget(), DefaultMemoryBudget());
+}
+
+}  // namespace
