@@ -179,6 +179,8 @@ void TBlock::CopyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY) 
         std::uint32_t* D = DestinationRow(Dst, Run, J);
         if (Run.Tile)
           std::copy_n(SourceRow(Run, J), Run.R.Width, D);
+        else if (Run.R.Width == TileSize)  // the usual whole tile row, as a fixed-length loop
+          std::fill_n(D, TileSize, FDefaultColour);
         else
           std::fill_n(D, Run.R.Width, FDefaultColour);
       });

@@ -63,11 +63,16 @@ void PieceByPiece(const TBlock& B, TMode M, TTC& Dst, const TCase& C, std::uint8
   }
 }
 
+int Between(std::mt19937& Rng, int Lo, int Hi) {
+  return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
+}
+
 // A block of noise, often of a size that is a multiple of 64 (an extra in-range tile column
 // and row), with about a third of its tiles absent.
 void RandomBlock(TBlockImage& B, std::mt19937& Rng) {
-  auto Between = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
-  auto Side = [&] { return Between(0, 2) == 0 ? TileSize * Between(1, 4) : Between(1, 300); };
+  auto Side = [&] {
+    return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
+  };
   B.SetSize(Side(), Side());
   B.SetDefaultColour(static_cast<std::uint32_t>(Rng()));
   const int Cols = B.Width() / TileSize + 1, Rows = B.Height() / TileSize + 1;
@@ -77,28 +82,28 @@ void RandomBlock(TBlockImage& B, std::mt19937& Rng) {
   B.LoadFrom(Noise);
   for (int TY = 0; TY < Rows; ++TY)
     for (int TX = 0; TX < Cols; ++TX)
-      if (Between(0, 2) == 0)
+      if (Between(Rng, 0, 2) == 0)
         B.FillRect(TileSize * TX, TileSize * TY, TileSize, TileSize, B.DefaultColour());
   B.ReleaseUniformTiles();
 }
 
 TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
   std::mt19937 Rng(31337);
-  auto Between = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
   for (int Round = 0; Round < 150; ++Round) {
     TBlockImage B;
     RandomBlock(B, Rng);
     TTC Start;
-    Start.SetSize(Between(1, 200), Between(1, 200));
+    Start.SetSize(Between(Rng, 1, 200), Between(Rng, 1, 200));
     FillRandom(Start, Rng);
     // Rectangles from above and left of the block to past its end, landing partly outside
     // the destination at negative and positive positions.
-    const TCase C{Between(-80, B.Width() + 20),  Between(-80, B.Height() + 20),
-                  Between(0, 320),               Between(0, 320),
-                  Between(-120, Start.Width()), Between(-120, Start.Height())};
+    const TCase C{Between(Rng, -80, B.Width() + 20),  Between(Rng, -80, B.Height() + 20),
+                  Between(Rng, 0, 320),               Between(Rng, 0, 320),
+                  Between(Rng, -120, Start.Width()), Between(Rng, -120, Start.Height())};
     for (TMode M : {TMode::Copy, TMode::Multiply, TMode::Add, TMode::Subtract})
       for (int Alpha : {0, 128, 255})
         for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
+          if (M == TMode::Copy && Alpha != 255) continue;  // a copy has no opacity
           const TKernelPathScope Scope(Path);
           TTC Want, Got;
           for (TTC* T : {&Want, &Got}) {
