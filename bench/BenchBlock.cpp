@@ -1,6 +1,6 @@
 // Composites and copies of a whole 4096 x 4096 layer block onto a bitmap of the same size,
 // next to a memcpy of the same number of bytes (the image's 64 MiB). The composites' arguments
-// are the opacity and the kernel path (0 fast, 1 reference); an empty copy fills the bitmap
+// are the opacity and the kernel path (see KernelPathArg.h); an empty copy fills the bitmap
 // with the default colour.
 // For medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "KernelPathArg.h"
 #include "raster/Block.h"
-#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ using TComposite = void (TBlock::*)(TTC&, int, int, int, int, int, int, std::uin
 
 void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
   const auto Alpha = static_cast<std::uint8_t>(State.range(0));
-  const TKernelPathScope Path(State.range(1) == 0 ? KernelPath::Fast : KernelPath::Reference);
+  const TKernelPathScope Path(KernelPathArg(State.range(1)));
   TimeOnto(State, B, [&](TTC& Dst) { (B.*Op)(Dst, 0, 0, Side, Side, 0, 0, Alpha); });
 }
 
@@ -102,9 +102,9 @@ void BM_EmptyBlockAddRectTo(benchmark::State& State) {
 void BM_EmptyBlockCopyRectTo(benchmark::State& State) { CopyAll(State, EmptyBlock()); }
 
 void OpacitiesAndPaths(benchmark::internal::Benchmark* B) {
-  B->ArgNames({"alpha", "ref"});
-  for (int Ref : {0, 1})
-    for (int Alpha : {255, 128}) B->Args({Alpha, Ref});
+  B->ArgNames({"alpha", "path"});
+  for (std::int64_t Path : KernelPathArgs)
+    for (int Alpha : {255, 128}) B->Args({Alpha, Path});
 }
 
 BENCHMARK(BM_MemcpyLayer4096)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/PixelKernels.h"
+#include "KernelPathArg.h"
 #include "raster/TrueCnvs.h"
 
 namespace {
@@ -61,16 +61,13 @@ void Transfer(Op O, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, int 
   }
 }
 
-// The kernel path of argument 2: 0 fast, 1 reference.
-KernelPath PathArg(const benchmark::State& State) {
-  return State.range(2) == 0 ? KernelPath::Fast : KernelPath::Reference;
-}
+KernelPath PathArg(const benchmark::State& State) { return KernelPathArg(State.range(2)); }
 
 void Label(benchmark::State& State, const char* Shape) {
   static const char* const Names[] = {"multiply", "add", "copy"};
   State.SetItemsProcessed(State.iterations() * Side * Side);
-  State.SetLabel(std::string(Names[State.range(0)]) + " " + Shape +
-                 (State.range(2) == 0 ? " fast" : " reference"));
+  State.SetLabel(std::string(Names[State.range(0)]) + " " + Shape + " " +
+                 KernelPathName(State.range(2)));
 }
 
 // Args: operation, opacity, path.
@@ -102,11 +99,11 @@ void BM_Tiles4096(benchmark::State& State) {
 }
 
 void TransferArgs(benchmark::internal::Benchmark* B) {
-  B->ArgNames({"op", "alpha", "ref"})->Unit(benchmark::kMillisecond);
+  B->ArgNames({"op", "alpha", "path"})->Unit(benchmark::kMillisecond);
   B->Args({Copy, 255, 0});
   for (int O : {Multiply, Add}) {
     for (int Alpha : {255, 128}) {
-      for (int Ref : {0, 1}) B->Args({O, Alpha, Ref});
+      for (std::int64_t Path : KernelPathArgs) B->Args({O, Alpha, Path});
     }
   }
 }

@@ -56,12 +56,15 @@ void PaintThroughMaskRowReference(std::uint32_t* D, const std::uint8_t* M, int N
 
 constexpr TRowKernels ReferenceKernels{AddRowReference, SubtractRowReference,
                                        MultiplyRowReference, PaintThroughMaskRowReference};
-constexpr TRowKernels FastKernels{AddRowFast, SubtractRowFast, MultiplyRowFast,
-                                  PaintThroughMaskRowFast};
+// Wide where the processor runs it, so that a program asking for it anywhere stays sound.
+KernelPath WidestFastPath() {
+  static const bool WideRuns = WideKernelsRun();
+  return WideRuns ? KernelPath::Wide : KernelPath::Fast;
+}
 
 KernelPath PathFromEnvironment() {
   const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
-  return V != nullptr && std::strcmp(V, "1") == 0 ? KernelPath::Reference : KernelPath::Fast;
+  return V != nullptr && std::strcmp(V, "1") == 0 ? KernelPath::Reference : WidestFastPath();
 }
 
 KernelPath ActivePath = PathFromEnvironment();
@@ -69,7 +72,8 @@ KernelPath ActivePath = PathFromEnvironment();
 }  // namespace
 
 const TRowKernels& RowKernels(KernelPath P) {
-  return P == KernelPath::Reference ? ReferenceKernels : FastKernels;
+  if (P == KernelPath::Reference) return ReferenceKernels;
+  return P == KernelPath::Wide && WidestFastPath() == KernelPath::Wide ? WideKernels : FastKernels;
 }
 
 KernelPath ActiveKernelPath() { return ActivePath; }

@@ -18,12 +18,15 @@ struct TRowKernels {
   TMaskRowKernel PaintThroughMask;  // m = 0 keeps d, else Lerp(d, c, m)
 };
 
-enum class KernelPath { Reference, Fast };
+// Fast and Wide give the same bytes as Reference, on 16- and 32-byte vectors. Wide needs AVX2
+// on x86-64; where the processor has none, asking for Wide gives Fast.
+enum class KernelPath { Reference, Fast, Wide };
 
 const TRowKernels& RowKernels(KernelPath P);
 
-// The path the bitmaps use: Fast, unless TESSERA_REFERENCE_KERNELS=1 is set when the
-// program starts. Tests that compare the two paths switch it.
+// The path the bitmaps use: Wide where the processor runs it, else Fast, unless
+// TESSERA_REFERENCE_KERNELS=1 is set when the program starts. Tests that compare the paths
+// switch it.
 KernelPath ActiveKernelPath();
 void SetActiveKernelPath(KernelPath P);
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "PixelKernels.h"
 
 // The vector forms of the row kernels of PixelKernels.h; D must not overlap S or M.
-void AddRowFast(std::uint32_t* D, const std::uint32_t* S, int N, std::uint8_t Alpha);
-void SubtractRowFast(std::uint32_t* D, const std::uint32_t* S, int N, std::uint8_t Alpha);
-void MultiplyRowFast(std::uint32_t* D, const std::uint32_t* S, int N, std::uint8_t Alpha);
-void PaintThroughMaskRowFast(std::uint32_t* D, const std::uint8_t* M, int N, std::uint32_t C);
+// Fast works on 16-byte vectors, which every x86-64 processor runs; Wide works on 32-byte
+// vectors and needs AVX2 there (WideKernelsRun tells).
+extern const TRowKernels FastKernels;
+extern const TRowKernels WideKernels;
+
+bool WideKernelsRun();

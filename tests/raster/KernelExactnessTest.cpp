@@ -10,12 +10,20 @@
 #include "BitmapTestSupport.h"
 #include "raster/Channel.h"
 #include "raster/PixelKernels.h"
+#include "raster/PixelKernelsFast.h"
 #include "raster/TrueCnvs.h"
 
-// The fast kernels against the rules, over every byte input, and against the reference
-// kernels on whole bitmaps.
+// The vector kernels, of both widths, against the rules over every byte input and against
+// the reference kernels on whole bitmaps.
 
 namespace {
+
+constexpr KernelPath VectorPaths[] = {KernelPath::Fast, KernelPath::Wide};
+const KernelPath AllPaths[] = {KernelPath::Reference, KernelPath::Fast, KernelPath::Wide};
+
+const char* NameOf(KernelPath P) {
+  return P == KernelPath::Reference ? "reference" : P == KernelPath::Fast ? "fast" : "wide";
+}
 
 std::uint8_t Sat(int V) { return static_cast<std::uint8_t>(std::clamp(V, 0, 255)); }
 
@@ -74,7 +82,7 @@ std::uint8_t ByteOf(std::uint32_t V, int K) { return static_cast<std::uint8_t>(V
       const std::uint8_t Want = K == 3 ? Old : Rule.Byte(Old, ByteOf(In.S[I], K), Alpha);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << Rule.Name << " at opacity " << Alpha << ": byte " << K << " of d "
+               << NameOf(P) << " " << Rule.Name << " at opacity " << Alpha << ": byte " << K << " of d "
                << +Old << ", s " << +ByteOf(In.S[I], K) << " gave " << +ByteOf(D[I], K)
                << ", wanted " << +Want;
       }
@@ -87,15 +95,14 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
   const TPairRows In;
   for (const TTransferRule& Rule : TransferRules) {
     for (int Alpha = 0; Alpha < 256; ++Alpha) {
-      ASSERT_TRUE(RowFollowsRule(Rule, KernelPath::Fast, In, Alpha));
-      ASSERT_TRUE(RowFollowsRule(Rule, KernelPath::Reference, In, Alpha));
+      for (KernelPath P : AllPaths) ASSERT_TRUE(RowFollowsRule(Rule, P, In, Alpha));
     }
   }
 }
 
-// Every (old, target, mask) triple: for each target, one pixel per (mask, old) pair. The
-// three colour bytes map old and target through different permutations, so a channel
-// mix-up shows.
+// Every (old, target, mask) triple: for each target, one pixel per (mask, old) pair, the mask
+// changing from pixel to pixel so that a mix-up of the pixels of one vector shows. The three
+// colour bytes map old and target through different permutations, so a channel mix-up shows.
 ::testing::AssertionResult PaintFollowsRule(KernelPath P, int Target) {
   auto Spread = [](int V) {
     return static_cast<std::uint32_t>(V | (V ^ 0x5A) << 8 | (255 - V) << 16);
@@ -104,8 +111,8 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
   std::vector<std::uint32_t> Old(65536), D(65536);
   std::vector<std::uint8_t> M(65536);
   for (int I = 0; I < 65536; ++I) {
-    M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(I >> 8);
-    Old[static_cast<std::size_t>(I)] = Spread(I & 0xFF) | static_cast<std::uint32_t>(I) << 24;
+    M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(I);
+    Old[static_cast<std::size_t>(I)] = Spread(I >> 8) | static_cast<std::uint32_t>(I) << 24;
   }
   D = Old;
   RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
@@ -115,7 +122,7 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
       const std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << "byte " << K << " of old " << +O << " toward " << +ByteOf(C, K) << " at mask "
+               << NameOf(P) << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K) << " at mask "
                << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
       }
     }
@@ -125,8 +132,7 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
 
 TEST(KernelExactness, PaintThroughMaskAtEveryOldTargetAndMask) {
   for (int Target = 0; Target < 256; ++Target) {
-    ASSERT_TRUE(PaintFollowsRule(KernelPath::Fast, Target));
-    ASSERT_TRUE(PaintFollowsRule(KernelPath::Reference, Target));
+    for (KernelPath P : AllPaths) ASSERT_TRUE(PaintFollowsRule(P, Target));
   }
 }
 
@@ -152,7 +158,7 @@ void RunCase(const TRandomCase& K, const TTC& Src, const TChannel& Mask, TTC& Ds
   }
 }
 
-TEST(KernelExactness, FastEqualsReferenceOnRandomBitmapsAndRectangles) {
+TEST(KernelExactness, VectorPathsEqualReferenceOnRandomBitmapsAndRectangles) {
   std::mt19937 Rng(20240611);
   auto Between = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
   for (int Round = 0; Round < 400; ++Round) {
@@ -181,21 +187,21 @@ TEST(KernelExactness, FastEqualsReferenceOnRandomBitmapsAndRectangles) {
                         static_cast<std::uint8_t>(std::clamp(AlphaPick, 0, 255)),
                         static_cast<std::uint32_t>(Rng())};
     Want.SetSize(Dst.Width(), Dst.Height());
-    Got.SetSize(Dst.Width(), Dst.Height());
     Dst.CopyTo(Want, 0, 0);
-    Dst.CopyTo(Got, 0, 0);
     {
       const TKernelPathScope Scope(KernelPath::Reference);
       RunCase(K, Src, Mask, Want);
     }
-    {
-      const TKernelPathScope Scope(KernelPath::Fast);
+    for (KernelPath P : VectorPaths) {
+      Got.SetSize(Dst.Width(), Dst.Height());
+      Dst.CopyTo(Got, 0, 0);
+      const TKernelPathScope Scope(P);
       RunCase(K, Src, Mask, Got);
+      ASSERT_TRUE(SamePixels(Want, Got))
+          << NameOf(P) << " path, round " << Round << ", operation " << static_cast<int>(K.Op)
+          << ", rectangle (" << K.SX << ", " << K.SY << ", " << K.W << ", " << K.H << ") to ("
+          << K.DX << ", " << K.DY << "), opacity " << +K.Alpha;
     }
-    ASSERT_TRUE(SamePixels(Want, Got))
-        << "round " << Round << ", operation " << static_cast<int>(K.Op) << ", rectangle ("
-        << K.SX << ", " << K.SY << ", " << K.W << ", " << K.H << ") to (" << K.DX << ", " << K.DY
-        << "), opacity " << +K.Alpha;
   }
 }
 
@@ -209,27 +215,29 @@ TEST(KernelExactness, TransfersOntoThemselvesFollowTheReference) {
   for (Operation Op : {Operation::Add, Operation::Subtract, Operation::Multiply}) {
     // Shifted along the rows: each row reads pixels it has just written.
     const TRandomCase K{Op, 0, 0, 9, 7, 1, 0, 200, 0};
-    TTC Want, Got;
+    TTC Want;
     Want.SetSize(9, 7);
-    Got.SetSize(9, 7);
     Start.CopyTo(Want, 0, 0);
-    Start.CopyTo(Got, 0, 0);
     {
       const TKernelPathScope Scope(KernelPath::Reference);
       RunCase(K, Want, Mask, Want);
     }
-    {
-      const TKernelPathScope Scope(KernelPath::Fast);
+    for (KernelPath P : VectorPaths) {
+      TTC Got;
+      Got.SetSize(9, 7);
+      Start.CopyTo(Got, 0, 0);
+      const TKernelPathScope Scope(P);
       RunCase(K, Got, Mask, Got);
+      EXPECT_TRUE(SamePixels(Want, Got)) << NameOf(P) << " operation " << static_cast<int>(Op);
     }
-    EXPECT_TRUE(SamePixels(Want, Got)) << "operation " << static_cast<int>(Op);
   }
 }
 
 TEST(KernelExactness, EnvironmentChoosesThePath) {
   const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
   const bool Reference = V != nullptr && std::strcmp(V, "1") == 0;
-  EXPECT_EQ(ActiveKernelPath(), Reference ? KernelPath::Reference : KernelPath::Fast);
+  const KernelPath Vector = WideKernelsRun() ? KernelPath::Wide : KernelPath::Fast;
+  EXPECT_EQ(ActiveKernelPath(), Reference ? KernelPath::Reference : Vector);
 }
 
 }  // namespace
