@@ -67,7 +67,7 @@ using TComposite = void (TBlock::*)(TTC&, int, int, int, int, int, int, std::uin
 
 void Composite(benchmark::State& State, const TBlockImage& B, TComposite Op) {
   const auto Alpha = static_cast<std::uint8_t>(State.range(0));
-  const TKernelPathScope Path(KernelPathArg(State.range(1)));
+  const TKernelPathScope Path(KernelPathArgs[State.range(1)].Path);
   TimeOnto(State, B, [&](TTC& Dst) { (B.*Op)(Dst, 0, 0, Side, Side, 0, 0, Alpha); });
 }
 
@@ -103,7 +103,7 @@ void BM_EmptyBlockCopyRectTo(benchmark::State& State) { CopyAll(State, EmptyBloc
 
 void OpacitiesAndPaths(benchmark::internal::Benchmark* B) {
   B->ArgNames({"alpha", "path"});
-  for (std::int64_t Path : KernelPathArgs)
+  for (std::int64_t Path = 0; Path < KernelPathArgCount; ++Path)
     for (int Alpha : {255, 128}) B->Args({Alpha, Path});
 }
 

@@ -61,13 +61,13 @@ void Transfer(Op O, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, int 
   }
 }
 
-KernelPath PathArg(const benchmark::State& State) { return KernelPathArg(State.range(2)); }
+KernelPath PathArg(const benchmark::State& State) { return KernelPathArgs[State.range(2)].Path; }
 
 void Label(benchmark::State& State, const char* Shape) {
   static const char* const Names[] = {"multiply", "add", "copy"};
   State.SetItemsProcessed(State.iterations() * Side * Side);
   State.SetLabel(std::string(Names[State.range(0)]) + " " + Shape + " " +
-                 KernelPathName(State.range(2)));
+                 KernelPathArgs[State.range(2)].Name);
 }
 
 // Args: operation, opacity, path.
@@ -103,7 +103,7 @@ void TransferArgs(benchmark::internal::Benchmark* B) {
   B->Args({Copy, 255, 0});
   for (int O : {Multiply, Add}) {
     for (int Alpha : {255, 128}) {
-      for (std::int64_t Path : KernelPathArgs) B->Args({O, Alpha, Path});
+      for (std::int64_t Path = 0; Path < KernelPathArgCount; ++Path) B->Args({O, Alpha, Path});
     }
   }
 }

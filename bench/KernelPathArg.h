@@ -1,19 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "raster/PixelKernels.h"
 
-// The benchmarks' "path" argument: 0 the wide vector kernels (the fast ones where the
-// processor has no AVX2), 1 the fast ones, 2 the reference tables.
-inline KernelPath KernelPathArg(std::int64_t Arg) {
-  constexpr KernelPath Paths[] = {KernelPath::Wide, KernelPath::Fast, KernelPath::Reference};
-  return Paths[Arg];
-}
+// The benchmarks' "path" argument indexes this table: the wide vector kernels (the fast ones
+// where the processor has no AVX2), the fast ones, the reference tables.
+struct TKernelPathArg {
+  KernelPath Path;
+  const char* Name;
+};
 
-inline const char* KernelPathName(std::int64_t Arg) {
-  constexpr const char* Names[] = {"wide", "fast", "reference"};
-  return Names[Arg];
-}
+constexpr TKernelPathArg KernelPathArgs[] = {
+    {KernelPath::Wide, "wide"}, {KernelPath::Fast, "fast"}, {KernelPath::Reference, "reference"}};
 
-constexpr std::int64_t KernelPathArgs[] = {0, 1, 2};
+constexpr std::int64_t KernelPathArgCount = std::size(KernelPathArgs);

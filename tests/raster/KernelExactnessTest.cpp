@@ -19,7 +19,7 @@
 namespace {
 
 constexpr KernelPath VectorPaths[] = {KernelPath::Fast, KernelPath::Wide};
-const KernelPath AllPaths[] = {KernelPath::Reference, KernelPath::Fast, KernelPath::Wide};
+constexpr KernelPath AllPaths[] = {KernelPath::Reference, KernelPath::Fast, KernelPath::Wide};
 
 const char* NameOf(KernelPath P) {
   return P == KernelPath::Reference ? "reference" : P == KernelPath::Fast ? "fast" : "wide";
@@ -82,9 +82,9 @@ std::uint8_t ByteOf(std::uint32_t V, int K) { return static_cast<std::uint8_t>(V
       const std::uint8_t Want = K == 3 ? Old : Rule.Byte(Old, ByteOf(In.S[I], K), Alpha);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << NameOf(P) << " " << Rule.Name << " at opacity " << Alpha << ": byte " << K << " of d "
-               << +Old << ", s " << +ByteOf(In.S[I], K) << " gave " << +ByteOf(D[I], K)
-               << ", wanted " << +Want;
+               << NameOf(P) << " " << Rule.Name << " at opacity " << Alpha << ": byte " << K
+               << " of d " << +Old << ", s " << +ByteOf(In.S[I], K) << " gave "
+               << +ByteOf(D[I], K) << ", wanted " << +Want;
       }
     }
   }
@@ -122,8 +122,8 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
       const std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << NameOf(P) << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K) << " at mask "
-               << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
+               << NameOf(P) << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K)
+               << " at mask " << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
       }
     }
   }
