@@ -49,11 +49,31 @@ QString ReadPicture(const QCommandLineParser& Parser, ExportOptions& Options) {
   if (From >= To) return "export: --from must lie before --to";
   Options.From = static_cast<float>(From);
   Options.To = static_cast<float>(To);
-  if (Parser.isSet("size")) {
-    Options.Size = ParseSize(Parser.value("size"));
-    if (!Options.Size.isValid()) return "export: --size takes WIDTHxHEIGHT, both at least 1";
-  }
+  if (!Parser.isSet("size")) return {};
+  Options.OriginalSize = Parser.value("size") == "original";
+  if (Options.OriginalSize) return {};
+  Options.Size = ParseSize(Parser.value("size"));
+  if (!Options.Size.isValid())
+    return "export: --size takes WIDTHxHEIGHT, both at least 1, or original";
   return {};
+}
+
+// The options that say how the video encoder works.
+QString ReadEncoder(const QCommandLineParser& Parser, TExportFormat Format,
+                    ExportOptions& Options) {
+  if (Parser.isSet("crf")) {
+    if (MaxCrf(Format) == 0) return "export: --crf is for .mp4 and .webm";
+    long long Crf = 0;
+    if (!ParseCount(Parser.value("crf"), 0, MaxCrf(Format), Crf))
+      return QString("export: --crf takes a whole number from 0 to %1 for this format")
+          .arg(MaxCrf(Format));
+    Options.Encoder.Crf = static_cast<int>(Crf);
+  }
+  if (!Parser.isSet("preset")) return {};
+  if (Format != TExportFormat::Mp4) return "export: --preset is for .mp4 (H.264)";
+  Options.Encoder.Preset = Parser.value("preset");
+  if (H264Presets().contains(Options.Encoder.Preset)) return {};
+  return "export: --preset takes one of " + H264Presets().join(", ");
 }
 
 void AddExportOptions(QCommandLineParser& Parser) {
@@ -62,7 +82,11 @@ void AddExportOptions(QCommandLineParser& Parser) {
        "The clip: .mp4 (H.264), .webm (VP9), .gif, or a folder for numbered "
        "PNG frames.",
        "OUT"},
-      {"fps", "Frames per second (default 30).", "F"},
+      {"fps",
+       "Frames per second (default 30). A GIF's frames last whole hundredths of a second, "
+       "at least 2/100 s: a GIF is made at 100/N frames a second, N being 100/F rounded, so "
+       "24 gives 25, 30 gives 33.3 and anything above 40 gives 50.",
+       "F"},
       {"duration",
        "Fit the replay into this many seconds, frames taken at evenly spaced "
        "steps (default 20).",
@@ -70,7 +94,19 @@ void AddExportOptions(QCommandLineParser& Parser) {
       {"every", "Take a frame every N replay steps instead.", "N"},
       {"hold", "Show the finished picture this long at the end (default 2).", "SECONDS"},
       {"cover", "Open with the finished picture this long (default 0).", "SECONDS"},
-      {"size", "Fit the frames into W x H, aspect kept (default: the largest canvas).", "WxH"},
+      {"size",
+       "Fit the frames into W x H, aspect kept, or keep the canvas size with 'original' "
+       "(default: video fits into 1920x1080 and a GIF into 480x480, only ever made smaller; "
+       "PNG frames keep the canvas size).",
+       "WxH|original"},
+      {"crf",
+       "Quality of the video, lower is better and larger (default 20 for .mp4, 0 to 51; 32 "
+       "for .webm, 0 to 63).",
+       "N"},
+      {"preset",
+       "How long H.264 works on a smaller file: ultrafast ... medium ... veryslow (default "
+       "medium).",
+       "NAME"},
       {"from", "Start where P percent of the stream has been read (default 0).", "P"},
       {"to", "End where P percent of the stream has been read (default 100).", "P"},
       {"quiet", "Show no progress."},
@@ -88,8 +124,10 @@ QString ReadExportOptions(const QCommandLineParser& Parser, ExportOptions& Optio
   if (Parser.isSet("quiet")) Options.Progress = TProgressShown::No;
   if (Parser.isSet("ffmpeg")) Options.Ffmpeg = Parser.value("ffmpeg");
   TExportFormat Format{};
-  if (!Options.Output.isEmpty() && !OutputFormat(Options.Output, Format))
+  if (!OutputFormat(Options.Output, Format))
     return "export: the output must end in .mp4, .webm or .gif, or be a folder";
+  Complaint = ReadEncoder(Parser, Format, Options);
+  if (!Complaint.isEmpty()) return Complaint;
   return ReadMemoryLimit(Parser, "export", Options.BudgetBytes);
 }
 

@@ -31,14 +31,24 @@ double MsSince(TClock::time_point Start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
 }
 
-std::uint64_t FramesFor(double Seconds, double Fps) {
-  return static_cast<std::uint64_t>(std::llround(Seconds * Fps));
+std::uint64_t FramesFor(double Seconds, const TFrameRate& Rate) {
+  return static_cast<std::uint64_t>(std::llround(Seconds * Rate.PerSecond()));
+}
+
+// The box the frames fit into; invalid for the largest canvas itself.
+QSize FrameBox(const ExportOptions& Options, TExportFormat Format, QSize Largest) {
+  if (Options.Size.isValid()) return Options.Size;
+  const QSize Box = SharingBox(Format);
+  if (Options.OriginalSize || !Box.isValid()) return {};
+  const bool Fits = Largest.width() <= Box.width() && Largest.height() <= Box.height();
+  return Fits ? QSize() : Box;
 }
 
 // The clip to make: the frames' steps, how it opens and closes, and the frame layout.
 struct TClipPlan {
   std::string Input;
   std::size_t BudgetBytes = 0;
+  TFrameRate Rate;
   TFrameSchedule Schedule = TFrameSchedule::Spread(1, 1, 1);
   TFrameLayout Layout{QSize(2, 2), QSize(), TEvenSides::No};
   std::uint64_t Last = 1;  // the step of the finished picture
@@ -61,15 +71,17 @@ bool PlanClip(const ExportOptions& Options, TExportFormat Format, TClipPlan& Pla
   }
   const TStepRange Range = FindStepRange(Packet.Buffer(), Options.From, Options.To);
   Plan.Last = Range.Last;
+  Plan.Rate = ClipRate(Format, Options.Fps);
   Plan.Schedule = Options.Every != 0
                       ? TFrameSchedule::Every(Range.First, Range.Last, Options.Every)
                       : TFrameSchedule::Spread(Range.First, Range.Last,
-                                               FramesFor(Options.Duration, Options.Fps));
+                                               FramesFor(Options.Duration, Plan.Rate));
   const bool Video = Format == TExportFormat::Mp4 || Format == TExportFormat::WebM;
-  Plan.Layout = TFrameLayout(QSize(Range.LargestWidth, Range.LargestHeight), Options.Size,
+  const QSize Largest(Range.LargestWidth, Range.LargestHeight);
+  Plan.Layout = TFrameLayout(Largest, FrameBox(Options, Format, Largest),
                              Video ? TEvenSides::Yes : TEvenSides::No);
-  Plan.CoverFrames = FramesFor(Options.Cover, Options.Fps);
-  Plan.HoldFrames = FramesFor(Options.Hold, Options.Fps);
+  Plan.CoverFrames = FramesFor(Options.Cover, Plan.Rate);
+  Plan.HoldFrames = FramesFor(Options.Hold, Plan.Rate);
   if (Plan.TotalFrames() <= MaxFrames) return true;
   Error =
       QString("the clip would have %1 frames, more than %2").arg(Plan.TotalFrames()).arg(MaxFrames);
@@ -196,10 +208,10 @@ std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& 
                                      std::function<void()> Tick) {
   if (Format == TExportFormat::PngFolder)
     return std::make_unique<TPngFolderSink>(Stage.Path("frames"));
-  const TRawVideo Input{Plan.Layout.FrameSize(), Options.Fps};
+  const TRawVideo Input{Plan.Layout.FrameSize(), Plan.Rate};
   const QString Target = Stage.Path(Format == TExportFormat::Gif ? "clip.mkv" : "clip");
   return std::make_unique<TEncoderSink>(
-      Options.Ffmpeg, EncodeArguments(Format, Input, Options.Deadline, Target), std::move(Tick));
+      Options.Ffmpeg, EncodeArguments(Format, Input, Options.Encoder, Target), std::move(Tick));
 }
 
 // Hands every frame of the queue to the sink; on a failure the queue is cancelled.
@@ -304,6 +316,22 @@ bool OutputFormat(const QString& Output, TExportFormat& Format) {
   else
     return false;
   return true;
+}
+
+QSize SharingBox(TExportFormat Format) {
+  switch (Format) {
+    case TExportFormat::Mp4:
+    case TExportFormat::WebM: return {1920, 1080};
+    case TExportFormat::Gif: return {480, 480};
+    default: return {};
+  }
+}
+
+TFrameRate ClipRate(TExportFormat Format, double Fps) {
+  if (Format != TExportFormat::Gif) return {Fps, 1};
+  // A GIF's delay field holds up to 65535 hundredths.
+  const double Hundredths = std::clamp(std::round(100 / Fps), 2.0, 65535.0);
+  return {100, static_cast<int>(Hundredths)};
 }
 
 int RunExport(const ExportOptions& Options, QTextStream& Err, ExportTimings* Timings) {

@@ -48,6 +48,13 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
       {"to above 100", {In, "-o", Out, "--to", "101"}, "percentage from 0 to 100"},
       {"size without height", {In, "-o", Out, "--size", "320"}, "--size takes WIDTHxHEIGHT"},
       {"size of 0", {In, "-o", Out, "--size", "0x240"}, "--size takes WIDTHxHEIGHT"},
+      {"size neither", {In, "-o", Out, "--size", "large"}, "both at least 1, or original"},
+      {"crf above H.264's", {In, "-o", Out, "--crf", "52"}, "--crf takes a whole number from 0 to 51"},
+      {"crf above VP9's", {In, "-o", F.Path("o.webm"), "--crf", "64"}, "from 0 to 63"},
+      {"crf of a GIF", {In, "-o", F.Path("o.gif"), "--crf", "20"}, "--crf is for .mp4 and .webm"},
+      {"crf not whole", {In, "-o", Out, "--crf", "20.5"}, "--crf takes a whole number"},
+      {"unknown preset", {In, "-o", Out, "--preset", "fastest"}, "--preset takes one of ultrafast"},
+      {"preset of VP9", {In, "-o", F.Path("o.webm"), "--preset", "fast"}, "--preset is for .mp4"},
       {"unknown extension", {In, "-o", F.Path("out.avi")}, "must end in .mp4, .webm or .gif"},
       {"memory limit of 0", {In, "-o", Out, "--memory-limit", "0"}, "--memory-limit takes"},
   };
@@ -101,6 +108,21 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
   }
   EXPECT_EQ(F.Others(), (QStringList{"broken.vur", "full", "large.vur", "taken.mp4"}));
   EXPECT_EQ(QDir(F.Path("full")).entryList(QDir::Files), QStringList{"keep.png"});
+}
+
+TEST(ExportCommand, HandsTheQualityAndPresetToTheEncoder) {
+  const ExportFolder F(Turning());
+  const QString Args = F.Path("args.txt");
+  const QString Ffmpeg = F.Script("ffmpeg", QString("printf '%s\\n' \"$@\" > '%1'\n"
+                                                    "for a; do last=$a; done\ncat > \"$last\"")
+                                                .arg(Args));
+  const ToolResult R = Tessera({"export", F.Input(), "-o", F.Path("a.mp4"), "--crf", "17",
+                                "--preset", "veryslow", "--ffmpeg", Ffmpeg});
+  ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
+  QFile File(Args);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QString Got = QString::fromUtf8(File.readAll()).split('\n').join(' ');
+  EXPECT_TRUE(Got.contains(" -preset veryslow -crf 17 ")) << Got.toStdString();
 }
 
 constexpr std::uint32_t Grey = 0x606060, White = 0xFFFFFF, Red = 0xE01010, Blue = 0x1020E0;

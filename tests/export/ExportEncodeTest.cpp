@@ -38,36 +38,72 @@ int Export(const ExportOptions& O, QString& Err) {
 TEST(FfmpegArguments, AreTheseLists) {
   const QStringList Common = {"-hide_banner", "-nostats", "-loglevel", "error",
                               "-progress",    "pipe:1",   "-y"};
-  const QStringList Raw = {"-f",      "rawvideo",   "-pix_fmt", "bgr0", "-video_size",
-                           "320x240", "-framerate", "12.5",     "-i",   "pipe:0"};
-  const TRawVideo Input{{320, 240}, 12.5};
+  const auto Raw = [](const char* Rate) {
+    return QStringList{"-f",      "rawvideo",   "-pix_fmt", "bgr0", "-video_size",
+                       "320x240", "-framerate", Rate,       "-i",   "pipe:0"};
+  };
+  const QStringList Bt709 = {"-vf",
+                             "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                             "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace",
+                             "bt709", "-color_range", "tv"};
+  const TRawVideo Input{{320, 240}, {12.5, 1}};
+  const TEncoderSettings Default;
+  TEncoderSettings Quick;
+  Quick.Crf = 28;
+  Quick.Preset = "veryfast";
+  Quick.Deadline = TVp9Deadline::Realtime;
   const struct {
     const char* Name;
     QStringList Got, Want;
   } Cases[] = {
-      {"mp4", EncodeArguments(TExportFormat::Mp4, Input, TVp9Deadline::Good, "o"),
-       Common + Raw +
-           QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f",
-                       "mp4", "o"}},
-      {"webm", EncodeArguments(TExportFormat::WebM, Input, TVp9Deadline::Good, "o"),
-       Common + Raw +
-           QStringList{"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "32",
-                       "-row-mt", "1", "-deadline", "good", "-cpu-used", "4", "-f", "webm", "o"}},
-      {"webm quickly", EncodeArguments(TExportFormat::WebM, Input, TVp9Deadline::Realtime, "o"),
-       Common + Raw +
-           QStringList{"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "32",
-                       "-row-mt", "1", "-deadline", "realtime", "-cpu-used", "8", "-f", "webm",
-                       "o"}},
-      {"gif clip", EncodeArguments(TExportFormat::Gif, Input, TVp9Deadline::Good, "c.mkv"),
-       Common + Raw + QStringList{"-c:v", "ffv1", "-f", "matroska", "c.mkv"}},
+      {"mp4", EncodeArguments(TExportFormat::Mp4, Input, Default, "o"),
+       Common + Raw("12.5") + Bt709 +
+           QStringList{"-c:v", "libx264", "-preset", "medium", "-crf", "20", "-movflags",
+                       "+faststart", "-f", "mp4", "o"}},
+      {"mp4 quickly", EncodeArguments(TExportFormat::Mp4, Input, Quick, "o"),
+       Common + Raw("12.5") + Bt709 +
+           QStringList{"-c:v", "libx264", "-preset", "veryfast", "-crf", "28", "-movflags",
+                       "+faststart", "-f", "mp4", "o"}},
+      {"webm", EncodeArguments(TExportFormat::WebM, Input, Default, "o"),
+       Common + Raw("12.5") + Bt709 +
+           QStringList{"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32", "-row-mt", "1",
+                       "-deadline", "good", "-cpu-used", "4", "-f", "webm", "o"}},
+      {"webm quickly", EncodeArguments(TExportFormat::WebM, Input, Quick, "o"),
+       Common + Raw("12.5") + Bt709 +
+           QStringList{"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "28", "-row-mt", "1",
+                       "-deadline", "realtime", "-cpu-used", "8", "-f", "webm", "o"}},
+      {"gif clip, in hundredths",
+       EncodeArguments(TExportFormat::Gif, {{320, 240}, {100, 3}}, Default, "c.mkv"),
+       Common + Raw("100/3") + QStringList{"-c:v", "ffv1", "-f", "matroska", "c.mkv"}},
       {"gif palette", PaletteArguments("c.mkv", "p.png"),
-       Common + QStringList{"-i", "c.mkv", "-vf", "palettegen", "-frames:v", "1", "-update", "1",
-                            "-f", "image2", "p.png"}},
+       Common + QStringList{"-i", "c.mkv", "-vf", "palettegen=stats_mode=full", "-frames:v", "1",
+                            "-update", "1", "-f", "image2", "p.png"}},
       {"gif", GifArguments("c.mkv", "p.png", "o"),
-       Common + QStringList{"-i", "c.mkv", "-i", "p.png", "-lavfi", "paletteuse", "-loop", "0",
-                            "-f", "gif", "o"}},
+       Common + QStringList{"-i", "c.mkv", "-i", "p.png", "-lavfi",
+                            "paletteuse=dither=bayer:bayer_scale=5", "-loop", "0", "-f", "gif",
+                            "o"}},
   };
   for (const auto& C : Cases) EXPECT_EQ(C.Got, C.Want) << C.Name;
+}
+
+TEST(ClipRate, GivesGifFramesWholeHundredthsOfAtLeastTwo) {
+  const struct {
+    TExportFormat Format;
+    double Fps;
+    double Frames;
+    int Seconds;
+  } Cases[] = {
+      {TExportFormat::Mp4, 29.97, 29.97, 1}, {TExportFormat::WebM, 60, 60, 1},
+      {TExportFormat::PngFolder, 240, 240, 1}, {TExportFormat::Gif, 10, 100, 10},
+      {TExportFormat::Gif, 24, 100, 4},        {TExportFormat::Gif, 30, 100, 3},
+      {TExportFormat::Gif, 40, 100, 3},        {TExportFormat::Gif, 41, 100, 2},
+      {TExportFormat::Gif, 240, 100, 2},       {TExportFormat::Gif, 0.001, 100, 65535},
+  };
+  for (const auto& C : Cases) {
+    const TFrameRate Rate = ClipRate(C.Format, C.Fps);
+    EXPECT_EQ(Rate.Frames, C.Frames) << C.Fps;
+    EXPECT_EQ(Rate.Seconds, C.Seconds) << C.Fps;
+  }
 }
 
 TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
@@ -88,7 +124,7 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   QStringList Got = QString::fromUtf8(Arguments.readAll()).split('\n', Qt::SkipEmptyParts);
   ASSERT_FALSE(Got.isEmpty());
   const QString Staged = Got.takeLast();
-  QStringList Want = EncodeArguments(TExportFormat::Mp4, {{8, 6}, 10}, TVp9Deadline::Good, "");
+  QStringList Want = EncodeArguments(TExportFormat::Mp4, {{8, 6}, {10, 1}}, {}, "");
   Want.removeLast();  // the target, staged beside the output
   EXPECT_EQ(Got, Want);
   EXPECT_TRUE(QFileInfo(Staged).dir().dirName().startsWith(".tessera-export-"))
@@ -152,52 +188,172 @@ TEST(Export, AMissingFfmpegIsAClearError) {
   EXPECT_TRUE(F.Others().isEmpty()) << F.Others().join(' ').toStdString();
 }
 
+QJsonObject FfprobeJson(const QStringList& Arguments) {
+  QProcess P;
+  P.start("ffprobe", QStringList{"-v", "error", "-of", "json"} + Arguments);
+  EXPECT_TRUE(P.waitForFinished(60000)) << "ffprobe did not run: install ffmpeg (scripts/setup)";
+  return QJsonDocument::fromJson(P.readAllStandardOutput()).object();
+}
+
+// What ffprobe tells of a clip's video stream.
 struct Probe {
-  int Width = 0;
-  int Height = 0;
+  QSize Size;
   int Frames = 0;
   double Seconds = 0;
-  QString Codec;
+  QString Codec, PixelFormat;
+  QString Tags;                // matrix, primaries, transfer and range
+  std::vector<int> Durations;  // of the frames, in the stream's time base (1/100 s for GIF)
 };
 
 Probe ProbeVideo(const QString& File) {
-  QProcess P;
-  P.start("ffprobe",
-          {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-           "stream=width,height,nb_read_frames,codec_name:format=duration", "-of", "json", File});
-  EXPECT_TRUE(P.waitForFinished(60000)) << "ffprobe did not run: install ffmpeg (scripts/setup)";
-  const QJsonObject Json = QJsonDocument::fromJson(P.readAllStandardOutput()).object();
+  const QJsonObject Json = FfprobeJson(
+      {"-count_frames", "-select_streams", "v:0", "-show_entries",
+       "stream=width,height,nb_read_frames,codec_name,pix_fmt,color_space,color_primaries,"
+       "color_transfer,color_range:format=duration:packet=duration",
+       File});
   const QJsonObject Stream = Json["streams"].toArray().at(0).toObject();
-  return {Stream["width"].toInt(), Stream["height"].toInt(),
-          Stream["nb_read_frames"].toString().toInt(),
-          Json["format"].toObject()["duration"].toString().toDouble(),
-          Stream["codec_name"].toString()};
+  Probe Got{{Stream["width"].toInt(), Stream["height"].toInt()},
+            Stream["nb_read_frames"].toString().toInt(),
+            Json["format"].toObject()["duration"].toString().toDouble(),
+            Stream["codec_name"].toString(),
+            Stream["pix_fmt"].toString(),
+            QStringList{Stream["color_space"].toString(), Stream["color_primaries"].toString(),
+                        Stream["color_transfer"].toString(), Stream["color_range"].toString()}
+                .join(' '),
+            {}};
+  for (const QJsonValue Packet : Json["packets"].toArray())
+    Got.Durations.push_back(Packet.toObject()["duration"].toInt());
+  return Got;
 }
+
+constexpr const char* Bt709Tags = "bt709 bt709 bt709 tv";
 
 TEST(Export, EncodesTheDemoInEveryFormat) {
   const ExportFolder F(DemoRecording());
   const struct {
     const char* Output;
     const char* Codec;
-  } Cases[] = {{"demo.mp4", "h264"}, {"demo.webm", "vp9"}, {"demo.gif", "gif"}};
+    const char* PixelFormat;
+    const char* Tags;
+  } Cases[] = {{"demo.mp4", "h264", "yuv420p", Bt709Tags},
+               {"demo.webm", "vp9", "yuv420p", Bt709Tags},
+               {"demo.gif", "gif", "bgra", "   "}};
   for (const auto& C : Cases) {
     ExportOptions O = Options(F, C.Output);
     O.Size = {161, 121};  // evened to 160 x 120 for video
     O.Fps = 10;
     O.Duration = 1;
     O.Hold = 0.5;
-    O.Deadline = TVp9Deadline::Realtime;
+    O.Encoder.Deadline = TVp9Deadline::Realtime;
     QString Err;
     ASSERT_EQ(Export(O, Err), 0) << C.Output << ": " << Err.toStdString();
     const Probe Got = ProbeVideo(O.Output);
     EXPECT_EQ(Got.Codec, C.Codec) << C.Output;
-    EXPECT_EQ(Got.Width, C.Codec == QString("gif") ? 161 : 160) << C.Output;
-    EXPECT_EQ(Got.Height, C.Codec == QString("gif") ? 121 : 120) << C.Output;
+    EXPECT_EQ(Got.PixelFormat, C.PixelFormat) << C.Output;
+    EXPECT_EQ(Got.Tags, C.Tags) << C.Output;
+    EXPECT_EQ(Got.Size, C.Codec == QString("gif") ? QSize(161, 121) : QSize(160, 120))
+        << C.Output;
     EXPECT_EQ(Got.Frames, 15) << C.Output;
     // Containers round time stamps; GIF keeps hundredths of a second.
     EXPECT_NEAR(Got.Seconds, 1.5, 0.011) << C.Output;
   }
   EXPECT_EQ(F.Others(), (QStringList{"demo.gif", "demo.mp4", "demo.webm"}));
+}
+
+// 2000 x 1200 filled in two steps: larger than every format's box for sharing.
+EventWriter Large() {
+  EventWriter W;
+  W.CanvasSetUp(2000, 1200).FillRect(0, 0, 0, 1000, 1200, 0x3A7D44).End();
+  return W;
+}
+
+TEST(Export, FitsClipsForSharingUnlessTheCanvasSizeIsAsked) {
+  const ExportFolder Demo(DemoRecording());
+  const ExportFolder Big(Large());
+  // The demo is fitted into 0.5 s, the large canvas gives a frame a step (three); then both
+  // hold for 0.1 s. A GIF's frame counts follow its rate in hundredths.
+  const struct {
+    const char* Name;
+    const ExportFolder& In;
+    const char* Output;
+    bool Original;
+    double Fps;
+    QSize Size;
+    int Frames;
+    double Seconds;
+    int Delay;  // of every GIF frame, in hundredths
+  } Cases[] = {
+      {"video fits into 1920 x 1080", Big, "big.mp4", false, 30, {1800, 1080}, 3 + 3, 0.2, 0},
+      {"the canvas kept", Big, "original.webm", true, 30, {2000, 1200}, 3 + 3, 0.2, 0},
+      {"a smaller canvas kept", Demo, "demo.mp4", false, 30, {800, 600}, 15 + 3, 0.6, 0},
+      {"GIF fits into 480 x 480", Demo, "demo.gif", false, 30, {480, 360}, 17 + 3, 0.6, 3},
+      {"GIF of the canvas, 50 fps", Big, "fast.gif", true, 60, {2000, 1200}, 3 + 5, 0.16, 2},
+      {"GIF at 25 fps", Big, "slow.gif", false, 24, {480, 288}, 3 + 3, 0.24, 4},
+  };
+  for (const auto& C : Cases) {
+    ExportOptions O = Options(C.In, C.Output);
+    O.OriginalSize = C.Original;
+    O.Fps = C.Fps;
+    O.Hold = 0.1;
+    O.Encoder.Deadline = TVp9Deadline::Realtime;
+    O.Encoder.Preset = "ultrafast";
+    if (&C.In == &Demo) {
+      O.Duration = 0.5;
+    } else {
+      O.Every = 1;
+    }
+    QString Err;
+    ASSERT_EQ(Export(O, Err), 0) << C.Name << ": " << Err.toStdString();
+    const Probe Got = ProbeVideo(O.Output);
+    EXPECT_EQ(Got.Size, C.Size) << C.Name;
+    EXPECT_EQ(Got.Frames, C.Frames) << C.Name;
+    EXPECT_NEAR(Got.Seconds, C.Seconds, 0.011) << C.Name;
+    if (C.Delay != 0) {
+      EXPECT_EQ(Got.Durations, std::vector<int>(C.Frames, C.Delay)) << C.Name;
+    }
+  }
+}
+
+// The demo's grass, a patch of one colour 32 pixels wide around this point.
+constexpr int GrassX = 334, GrassY = 432;
+constexpr int Grass[3] = {91, 133, 64};
+
+// The last frame of a clip as RGB, converted with the matrix and range that its tags name.
+QByteArray LastFrameAsTagged(const QString& File, const Probe& Tags) {
+  const QStringList Tag = Tags.Tags.split(' ');
+  QProcess P;
+  P.start("ffmpeg", {"-v", "error", "-sseof", "-0.3", "-i", File, "-frames:v", "1", "-vf",
+                     QString("scale=in_color_matrix=%1:in_range=%2:flags=accurate_rnd+full_chroma_"
+                             "int,format=rgb24")
+                         .arg(Tag[0], Tag[3]),
+                     "-f", "rawvideo", "pipe:1"});
+  EXPECT_TRUE(P.waitForFinished(60000));
+  return P.readAllStandardOutput();
+}
+
+TEST(Export, ColoursDecodeBackThroughTheMatrixTagged) {
+  const ExportFolder F(DemoRecording());
+  for (const char* Output : {"demo.mp4", "demo.webm"}) {
+    ExportOptions O = Options(F, Output);
+    O.Fps = 10;
+    O.Duration = 0.5;
+    O.Hold = 0.5;
+    O.Encoder.Deadline = TVp9Deadline::Realtime;
+    QString Err;
+    ASSERT_EQ(Export(O, Err), 0) << Output << ": " << Err.toStdString();
+    const Probe Got = ProbeVideo(O.Output);
+    ASSERT_EQ(Got.Size, QSize(DemoWidth, DemoHeight)) << Output;
+    const QByteArray Rgb = LastFrameAsTagged(O.Output, Got);
+    ASSERT_EQ(Rgb.size(), DemoWidth * DemoHeight * 3) << Output;
+    for (int Y = GrassY - 8; Y < GrassY + 8; ++Y) {
+      for (int X = GrassX - 8; X < GrassX + 8; ++X) {
+        for (int C = 0; C < 3; ++C) {
+          const int Value = static_cast<std::uint8_t>(Rgb[(Y * DemoWidth + X) * 3 + C]);
+          ASSERT_NEAR(Value, Grass[C], 2) << Output << ", pixel (" << X << ", " << Y << ")";
+        }
+      }
+    }
+  }
 }
 
 TEST(Export, WritesTheDemoAsNumberedFrames) {
