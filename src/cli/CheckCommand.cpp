@@ -48,7 +48,7 @@ QString CheckText(const FileCheck& C) {
   return Text;
 }
 
-QByteArray CheckJson(const FileCheck& C) {
+QJsonObject CheckObject(const FileCheck& C) {
   const TScanReport& R = C.Report;
   QJsonObject Records;
   for (int K = 0; K < RecordKindCount; ++K) {
@@ -69,7 +69,13 @@ QByteArray CheckJson(const FileCheck& C) {
   if (R.Fault == TScanFault::UnknownCode) Json["code"] = R.Code;
   Json["canvas"] = HasCanvas(R) ? QJsonValue(QJsonObject{{"width", R.Width}, {"height", R.Height}})
                                 : QJsonValue();
-  return QJsonDocument(Json).toJson(QJsonDocument::Compact);
+  return Json;
+}
+
+QByteArray CheckJson(const FileCheck& C) { return JsonLine(CheckObject(C)); }
+
+QByteArray JsonLine(const QJsonObject& Object) {
+  return QJsonDocument(Object).toJson(QJsonDocument::Compact);
 }
 
 int RunCheck(const QStringList& Files, CheckFormat Format, QTextStream& Out) {

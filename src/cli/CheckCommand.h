@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -18,8 +19,15 @@ struct FileCheck {
 
 FileCheck CheckFile(const QString& Path);
 
-QString CheckText(const FileCheck& Check);     // a few lines, each ending in a newline
-QByteArray CheckJson(const FileCheck& Check);  // one line of compact JSON, no newline
+QString CheckText(const FileCheck& Check);  // a few lines, each ending in a newline
+// The verdict as JSON: "file", "valid", "locked", "fault" and "reason" (null when valid),
+// "records" by kind, "record_count", "samples", "canvas" (null before a set-up), and where
+// the fault has them "offset" and "code".
+QJsonObject CheckObject(const FileCheck& Check);
+QByteArray CheckJson(const FileCheck& Check);  // CheckObject as one line
+
+// One line of compact JSON, no newline.
+QByteArray JsonLine(const QJsonObject& Object);
 
 enum class CheckFormat { Text, Json };
 

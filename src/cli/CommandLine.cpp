@@ -27,7 +27,8 @@ constexpr TCommand Commands[] = {
     {"demo", "demo OUT.vur", "Write a sample recording of 800 x 600.", RunDemoCommand},
     {"export", "export FILE -o OUT", "Replay a recording into a time-lapse clip.",
      RunExportCommand},
-    {"info", "info FILE", "Tell what is in a recording and how it replays.", RunInfoCommand},
+    {"info", "info [--json] FILE...", "Tell what is in recordings and how they replay.",
+     RunInfoCommand},
     {"render", "render FILE -o OUT.png", "Replay a recording and save its canvas as a picture.",
      RunRenderCommand},
 };

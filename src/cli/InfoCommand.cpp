@@ -1,20 +1,31 @@
 #include "InfoCommand.h"
 
+#include <QCommandLineParser>
 #include <QFile>
+#include <QJsonArray>
 
+#include <algorithm>
 #include <chrono>
 
 #include "CommandParsing.h"
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
+#include "export/Console.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
 constexpr const char* ToolNames[] = {"Pen", "Mixer", "Blur", "Eraser", "Soften"};
+constexpr int ToolCount = 5;
 
 QString Seconds(double Ms) { return QString::number(Ms / 1000, 'f', 1) + " s"; }
+
+std::uint64_t StrokeTotal(const TStepSurvey& S) {
+  std::uint64_t Total = 0;
+  for (std::uint64_t Count : S.Strokes) Total += Count;
+  return Total;
+}
 
 QString CanvasLines(const TStepSurvey& S) {
   QString Text = "  canvas sizes:\n";
@@ -29,13 +40,11 @@ QString CanvasLines(const TStepSurvey& S) {
 }
 
 QString StrokeLine(const TStepSurvey& S) {
-  std::uint64_t Total = 0;
   QStringList Kinds;
-  for (int K = 0; K < 5; ++K) {
-    Total += S.Strokes[K];
+  for (int K = 0; K < ToolCount; ++K) {
     if (S.Strokes[K] != 0) Kinds << QString("%1 %2").arg(ToolNames[K]).arg(S.Strokes[K]);
   }
-  QString Text = QString("  strokes: %1").arg(Total);
+  QString Text = QString("  strokes: %1").arg(StrokeTotal(S));
   if (!Kinds.isEmpty()) Text += " (" + Kinds.join(", ") + ")";
   if (S.StraightStrokes != 0) Text += QString(", %1 of them straight").arg(S.StraightStrokes);
   return Text + "\n";
@@ -58,6 +67,46 @@ void ReplayTimed(TReplay& Replay, const QString& Path, RecordingInfo& Info) {
   Info.LayersAtEnd = Layers ? Layers->LastIndex() + 1 : 0;
 }
 
+// Writes the finished picture as the thumbnail asked for; False, and said why, when it cannot.
+bool WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingInfo& Info,
+                    QTextStream& Err) {
+  const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
+  QString Error;
+  if (!SavePng(Picture, Options.Thumbnail, Error)) {
+    Failure(Err, Options.Thumbnail, "cannot write: " + Error);
+    return false;
+  }
+  Info.Thumbnail = Options.Thumbnail;
+  Info.ThumbnailSize = Picture.size();
+  return true;
+}
+
+// Tells about one file; 0 when it is valid and replays to its end (and the thumbnail, when
+// asked for, was written), 1 otherwise.
+int InfoOnFile(const QString& Input, const InfoOptions& Options, QTextStream& Out,
+               QTextStream& Err) {
+  RecordingInfo Info;
+  FileCheck& Check = Info.Check;
+  Check.Path = Input;
+  {
+    TEventPacket Packet;
+    Check.Valid = Packet.LoadFromFile(QFile::encodeName(Input).toStdString(), Check.Locked,
+                                      &Check.Report);
+    if (Check.Valid) Info.Survey = SurveySteps(Packet.Buffer());
+  }
+  TReplay Replay(Options.BudgetBytes);
+  if (Check.Valid) ReplayTimed(Replay, Input, Info);
+  const bool Replayed = Check.Valid && Info.ReplayError.isEmpty();
+  const bool Written = !Replayed || Options.Thumbnail.isEmpty() ||
+                       WriteThumbnail(Replay, Options, Info, Err);
+  if (Options.Format == CheckFormat::Json)
+    Out << QString::fromUtf8(JsonLine(InfoObject(Info))) << "\n";
+  else
+    Out << InfoText(Info);
+  Out.flush();
+  return Replayed && Written ? 0 : 1;
+}
+
 }  // namespace
 
 QString InfoText(const RecordingInfo& Info) {
@@ -73,61 +122,80 @@ QString InfoText(const RecordingInfo& Info) {
               "  replay in the viewer: about %1, %2 with the drawing wait (painting not "
               "counted)\n")
               .arg(Seconds(Info.Estimate.StepsMs), Seconds(Info.Estimate.WaitedMs));
+  if (!Info.Thumbnail.isEmpty())
+    Text += QString("  thumbnail: %1 (%2 x %3)\n")
+                .arg(Info.Thumbnail)
+                .arg(Info.ThumbnailSize.width())
+                .arg(Info.ThumbnailSize.height());
   return Text;
 }
 
+QJsonObject InfoObject(const RecordingInfo& Info) {
+  QJsonObject Json = CheckObject(Info.Check);
+  if (!Info.Check.Valid) return Json;
+  const TStepSurvey& S = Info.Survey;
+  QJsonArray Canvases;
+  for (const TCanvasSpan& C : S.Canvases) {
+    Canvases.append(QJsonObject{{"step", static_cast<qint64>(C.Step)},
+                                {"percent", C.Progress},
+                                {"width", C.Width},
+                                {"height", C.Height}});
+  }
+  QJsonObject Strokes;
+  for (int K = 0; K < ToolCount; ++K)
+    Strokes[QString(ToolNames[K]).toLower()] = static_cast<qint64>(S.Strokes[K]);
+  Json["steps"] = static_cast<qint64>(S.Steps);
+  Json["canvas_sizes"] = Canvases;
+  Json["canvas_size_count"] = static_cast<qint64>(S.CanvasSpans);
+  Json["strokes"] = Strokes;
+  Json["stroke_count"] = static_cast<qint64>(StrokeTotal(S));
+  Json["straight_strokes"] = static_cast<qint64>(S.StraightStrokes);
+  Json["replay_error"] = Info.ReplayError.isEmpty() ? QJsonValue() : QJsonValue(Info.ReplayError);
+  if (!Info.ReplayError.isEmpty()) return Json;
+  Json["layers_at_end"] = Info.LayersAtEnd;
+  Json["replay_seconds"] = Info.Estimate.StepsMs / 1000;
+  Json["replay_seconds_with_wait"] = Info.Estimate.WaitedMs / 1000;
+  if (!Info.Thumbnail.isEmpty()) {
+    Json["thumbnail"] = QJsonObject{{"file", Info.Thumbnail},
+                                    {"width", Info.ThumbnailSize.width()},
+                                    {"height", Info.ThumbnailSize.height()}};
+  }
+  return Json;
+}
+
 int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
-  RecordingInfo Info;
-  FileCheck& Check = Info.Check;
-  Check.Path = Options.Input;
-  {
-    TEventPacket Packet;
-    Check.Valid = Packet.LoadFromFile(QFile::encodeName(Options.Input).toStdString(), Check.Locked,
-                                      &Check.Report);
-    if (Check.Valid) Info.Survey = SurveySteps(Packet.Buffer());
-  }
-  TReplay Replay(Options.BudgetBytes);
-  if (Check.Valid) ReplayTimed(Replay, Options.Input, Info);
-  Out << InfoText(Info);
-  Out.flush();
-  if (!Check.Valid || !Info.ReplayError.isEmpty()) return 1;
-  if (Options.Thumbnail.isEmpty()) return 0;
-  const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
-  QString Error;
-  if (!SavePng(Picture, Options.Thumbnail, Error)) {
-    Err << "tessera: " << Options.Thumbnail << ": cannot write: " << Error << "\n";
-    Err.flush();
-    return 1;
-  }
-  Out << QString("  thumbnail: %1 (%2 x %3)\n")
-             .arg(Options.Thumbnail)
-             .arg(Picture.width())
-             .arg(Picture.height());
-  Out.flush();
-  return 0;
+  int Status = 0;
+  for (const QString& Input : Options.Inputs) Status = std::max(Status, InfoOnFile(Input, Options, Out, Err));
+  return Status;
 }
 
 int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                    QTextStream& Err) {
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
-      "Tells what is in a recording: what check tells, and the replay steps, the canvas sizes "
+      "Tells what is in recordings: what check tells, and the replay steps, the canvas sizes "
       "over time, the strokes by tool kind, the layers at the end and how long the viewer "
-      "would replay it, with and without its drawing wait. The file is replayed once.\n"
-      "Exit status: 0 for a valid recording that replays to its end, 1 otherwise, 2 for a "
-      "usage error.");
+      "would replay it, with and without its drawing wait. Each file is replayed once.\n"
+      "Exit status: 0 when every file is a valid recording that replays to its end, 1 "
+      "otherwise, 2 for a usage error.");
   Parser.addOptions({
-      {"thumbnail", "Also write the finished picture as a small PNG.", "OUT.png"},
+      {"json", "Print one JSON object per file, one per line."},
+      {"thumbnail", "Also write the finished picture as a small PNG (of one file).", "OUT.png"},
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
       MemoryLimitOption(),
   });
+  Parser.addPositionalArgument("info", "Tell what is in recordings.", "info");
+  Parser.addPositionalArgument("files", "The event files (.vur).", "FILE...");
   int Status = 0;
-  const auto File = ParseFileCommand(Parser, Program, "info", "Tell what is in a recording.", Rest,
-                                     Out, Err, Status);
-  if (!File) return Status;
+  const auto Files = ParseCommand(Parser, Program, "info", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->isEmpty()) return UsageError(Err, "info: no files given");
   InfoOptions Options;
-  Options.Input = *File;
+  Options.Inputs = *Files;
+  if (Parser.isSet("json")) Options.Format = CheckFormat::Json;
   Options.Thumbnail = Parser.value("thumbnail");
+  if (!Options.Thumbnail.isEmpty() && Files->size() > 1)
+    return UsageError(Err, "info: --thumbnail is for one file");
   if (Parser.isSet("size")) {
     Options.ThumbnailBox = ParseSize(Parser.value("size"));
     if (!Options.ThumbnailBox.isValid())

@@ -30,8 +30,9 @@ struct TReplayEstimate {
 
 // What `tessera info` was asked for.
 struct InfoOptions {
-  QString Input;
-  QString Thumbnail;                                // a PNG to write; empty for none
+  QStringList Inputs;
+  CheckFormat Format = CheckFormat::Text;
+  QString Thumbnail;                                // a PNG to write (of one input); empty for none
   QSize ThumbnailBox{256, 256};                     // the thumbnail fits into it
   std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };
@@ -43,14 +44,24 @@ struct RecordingInfo {
   int LayersAtEnd = 0;  // after the replay
   TReplayEstimate Estimate;
   QString ReplayError;  // why the replay stopped early; empty when it ran to its end
+  QString Thumbnail;    // the thumbnail written, with its size; empty for none
+  QSize ThumbnailSize;
 };
 
 QString InfoText(const RecordingInfo& Info);
+// What check's JSON holds, and for a valid file "steps", "canvas_sizes" (the first 64, each
+// with "step", "percent", "width" and "height"), "canvas_size_count", "strokes" by tool,
+// "stroke_count", "straight_strokes" and "replay_error" (null when it replayed to its end);
+// then "layers_at_end", "replay_seconds" and "replay_seconds_with_wait" for a replay that
+// ended, and "thumbnail" with "file", "width" and "height" when one was written.
+QJsonObject InfoObject(const RecordingInfo& Info);
 
-// Checks the file, walks its records and replays it once. 0 when it is valid and replays to
-// its end (and the thumbnail, when asked for, was written); 1 otherwise.
+// Checks each file, walks its records and replays it once, and prints what it found. 0 when
+// every file is valid and replays to its end (and the thumbnail, when asked for, was
+// written); 1 otherwise.
 int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err);
 
-// `tessera info FILE [--thumbnail OUT.png]`: its arguments after the command name.
+// `tessera info [--json] FILE... [--thumbnail OUT.png]`: its arguments after the command
+// name.
 int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                    QTextStream& Err);

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "cli/InfoCommand.h"
 #include "support/QtPrinting.h"
@@ -113,6 +116,60 @@ TEST(Info, AReplayOverTheMemoryLimitIsTold) {
   EXPECT_TRUE(R.Out.contains("replay steps: 3")) << R.Out.toStdString();
   EXPECT_TRUE(R.Out.contains("replay stopped: ")) << R.Out.toStdString();
   EXPECT_TRUE(R.Out.contains("memory budget")) << R.Out.toStdString();
+}
+
+TEST(Info, TellsEachFileAsOneJsonObjectWithWhatCheckTells) {
+  TempPath Good, Broken, Large, Thumb(".png");
+  EventWriter Bad;
+  Bad.CanvasSetUp(8, 8).Code(1000).End();
+  EventWriter Big;
+  Big.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const QStringList Files = {Saved(Good, Painting()), Saved(Broken, Bad), Saved(Large, Big)};
+  const ToolResult R = Tessera(QStringList{"info", "--json", "--memory-limit", "1"} + Files);
+  EXPECT_EQ(R.Status, 1);
+  const QStringList Lines = R.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(Lines.size(), 3) << R.Out.toStdString();
+  std::vector<QJsonObject> Json;
+  for (const QString& Line : Lines) Json.push_back(QJsonDocument::fromJson(Line.toUtf8()).object());
+
+  // Every file: check's own object within it.
+  for (int I = 0; I < 3; ++I) {
+    const QJsonObject Check = CheckObject(CheckFile(Files[I]));
+    for (auto It = Check.begin(); It != Check.end(); ++It)
+      EXPECT_EQ(Json[I][It.key()], It.value()) << I << ": " << It.key().toStdString();
+  }
+  const QJsonObject& G = Json[0];
+  EXPECT_EQ(G["steps"].toInt(), 11);
+  const QJsonArray Sizes = G["canvas_sizes"].toArray();
+  ASSERT_EQ(Sizes.size(), 2);
+  EXPECT_EQ(Sizes[1].toObject()["step"].toInt(), 10);
+  EXPECT_EQ(Sizes[1].toObject()["width"].toInt(), 20);
+  EXPECT_EQ(Sizes[1].toObject()["height"].toInt(), 40);
+  EXPECT_GT(Sizes[1].toObject()["percent"].toDouble(), 50);
+  EXPECT_EQ(G["canvas_size_count"].toInt(), 2);
+  EXPECT_EQ(G["strokes"].toObject(),
+            (QJsonObject{{"pen", 0}, {"mixer", 1}, {"blur", 2}, {"eraser", 1}, {"soften", 0}}));
+  EXPECT_EQ(G["stroke_count"].toInt(), 4);
+  EXPECT_EQ(G["straight_strokes"].toInt(), 2);
+  EXPECT_TRUE(G["replay_error"].isNull());
+  EXPECT_EQ(G["layers_at_end"].toInt(), 3);
+  EXPECT_GE(G["replay_seconds_with_wait"].toDouble(), 10 * DrawingWaitMs / 1000);
+  EXPECT_FALSE(G.contains("thumbnail"));
+
+  EXPECT_EQ(Json[1]["fault"].toString(), "unknown_code");
+  EXPECT_FALSE(Json[1].contains("steps"));
+  EXPECT_TRUE(Json[2]["replay_error"].toString().contains("memory budget"));
+  EXPECT_FALSE(Json[2].contains("layers_at_end"));
+
+  // A thumbnail is told in the object; it is for one file only.
+  const QString ThumbPath = QString::fromStdString(Thumb.Path());
+  const ToolResult One = Tessera({"info", "--json", Files[0], "--thumbnail", ThumbPath});
+  ASSERT_EQ(One.Status, 0) << One.Err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(One.Out.toUtf8()).object()["thumbnail"].toObject(),
+            (QJsonObject{{"file", ThumbPath}, {"width", 128}, {"height", 256}}));  // turned
+  const ToolResult Two = Tessera({"info", Files[0], Files[0], "--thumbnail", ThumbPath});
+  EXPECT_EQ(Two.Status, 2);
+  EXPECT_TRUE(Two.Err.contains("--thumbnail is for one file")) << Two.Err.toStdString();
 }
 
 }  // namespace
