@@ -1,13 +1,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+#include <functional>
+
 #include <sys/resource.h>
 
+#include "PaintingGenerator.h"
 #include "demo/DemoRecording.h"
 #include "export/Export.h"
 
@@ -20,35 +26,129 @@ double ChildCpuMs() {
   return Ms(Usage.ru_utime) + Ms(Usage.ru_stime);
 }
 
-// The demo recording exported as the command does by default: MP4 at 30 frames a second,
-// fitted into 20 seconds and held 2 more. The replay and ffmpeg run at once, so the wall
-// time is about the slower of the two; the counters say where the time went. Replay and
-// compose are the replay thread's work; writer waits are the time the writer spent handing
-// frames to ffmpeg (the encoder behind) or waiting for the next frame (the replay behind);
-// ffmpeg CPU is the encoder's own processor time over all its threads.
-void BM_ExportDemoToMp4(benchmark::State& State) {
-  QTemporaryDir Dir;
-  const QString Input = Dir.filePath("demo.vur");
-  if (!DemoRecording().SaveToFile(QFile::encodeName(Input).toStdString())) {
-    State.SkipWithError("cannot write the demo recording");
+// A recording exported to MP4 at 30 frames a second, fitted into Duration seconds and held
+// Hold more, its frames fitted into Size.
+struct TExportCase {
+  std::function<EventWriter()> Recording;
+  QSize Size;
+  double Duration;
+  double Hold;
+};
+
+// Where one case's files go, and the stand-ins of ffmpeg that time the stages apart.
+class TExportBench {
+public:
+  explicit TExportBench(const TExportCase& Case) {
+    Options.Input = FDir.filePath("in.vur");
+    Options.Output = FDir.filePath("out.mp4");
+    Options.Size = Case.Size;
+    Options.Duration = Case.Duration;
+    Options.Hold = Case.Hold;
+    Options.Progress = TProgressShown::No;
+    Options.BudgetBytes = std::size_t{4} << 30;
+    FReady = Case.Recording().SaveToFile(QFile::encodeName(Options.Input).toStdString());
+  }
+
+  bool Ready() const { return FReady; }
+
+  // The replay and the frames, with an encoder that takes them at once.
+  bool ReplayStage(double& Ms, QString& Error) {
+    return Run(Script("null-ffmpeg", TouchTarget + "exec cat > /dev/null"), Ms, Error);
+  }
+
+  // Runs the export once with a stand-in that keeps ffmpeg's arguments and the frames, so
+  // that EncoderStage can run the encoder alone on them.
+  bool Capture(QString& Error) {
+    const QString Ffmpeg = Script("capture-ffmpeg", TouchTarget + QString("printf '%s\\n' \"$@\" > '%1'\n"
+                                                            "exec cat > '%2'")
+                                                        .arg(Path("args.txt"), Path("frames.raw")));
+    double Ms = 0;
+    if (!Run(Ffmpeg, Ms, Error)) return false;
+    QFile File(Path("args.txt"));
+    if (!File.open(QIODevice::ReadOnly)) return false;
+    FEncoderArguments = QString::fromUtf8(File.readAll()).split('\n', Qt::SkipEmptyParts);
+    FEncoderArguments.back() = Path("alone.mp4");
+    return true;
+  }
+
+  // The encoder alone, reading the captured frames.
+  bool EncoderStage(double& Ms, QString& Error) {
+    QProcess Encoder;
+    Encoder.setStandardInputFile(Path("frames.raw"));
+    Encoder.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer Clock;
+    Clock.start();
+    Encoder.start("ffmpeg", FEncoderArguments);
+    const bool Done = Encoder.waitForFinished(-1) && Encoder.exitCode() == 0;
+    Ms = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    if (!Done) Error = "ffmpeg alone: " + QString::fromUtf8(Encoder.readAllStandardError());
+    return Done;
+  }
+
+  bool Export(ExportTimings& T, QString& Error) {
+    QTextStream Err(&Error);
+    Options.Ffmpeg = "ffmpeg";
+    return RunExport(Options, Err, &T) == 0;
+  }
+
+private:
+  // A stand-in must leave a file where ffmpeg would, the last argument, for the export to
+  // succeed.
+  inline static const QString TouchTarget = "for a; do last=$a; done\n: > \"$last\"\n";
+
+  QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+  QString Script(const QString& Name, const QString& Body) const {
+    QFile File(Path(Name));
+    if (File.open(QIODevice::WriteOnly)) File.write(("#!/bin/sh\n" + Body + "\n").toUtf8());
+    File.close();
+    File.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return File.fileName();
+  }
+
+  bool Run(const QString& Ffmpeg, double& Ms, QString& Error) {
+    QTextStream Err(&Error);
+    Options.Ffmpeg = Ffmpeg;
+    ExportTimings T;
+    const bool Done = RunExport(Options, Err, &T) == 0;
+    Ms = T.TotalMs;
+    return Done;
+  }
+
+  QTemporaryDir FDir;
+  ExportOptions Options;
+  QStringList FEncoderArguments;
+  bool FReady = false;
+};
+
+// An export and its two stages alone, each timed in every repeat: the replay with its frames
+// (the encoder takes them at once) and the encoder on those frames read from a file. The
+// export runs both at once, so it should take about as long as the slower stage alone:
+// export_over_slower_stage says how much longer. Replay and compose are the replay thread's
+// work within the export; writer waits are the time the writer spent handing frames to
+// ffmpeg (the encoder behind) or waiting for the next frame (the replay behind); ffmpeg CPU
+// is the encoder's processor time over all its threads.
+void BM_ExportStages(benchmark::State& State, const TExportCase& Case) {
+  TExportBench Bench(Case);
+  QString Error;
+  if (!Bench.Ready() || !Bench.Capture(Error)) {
+    State.SkipWithError(("cannot capture the frames: " + Error).toStdString().c_str());
     return;
   }
-  ExportOptions Options;
-  Options.Input = Input;
-  Options.Output = Dir.filePath("demo.mp4");
-  Options.Progress = TProgressShown::No;
-  Options.BudgetBytes = std::size_t{1} << 30;
   ExportTimings Sum;
-  double FfmpegCpuMs = 0;
+  double ReplayStageMs = 0, EncoderStageMs = 0, FfmpegCpuMs = 0;
   for (auto _ : State) {
-    QString Errors;
-    QTextStream Err(&Errors);
+    double Replay = 0, Encoder = 0;
     ExportTimings T;
     const double CpuBefore = ChildCpuMs();
-    if (RunExport(Options, Err, &T) != 0) {
-      State.SkipWithError(Errors.toStdString().c_str());
+    if (!Bench.ReplayStage(Replay, Error) || !Bench.EncoderStage(Encoder, Error) ||
+        !Bench.Export(T, Error)) {
+      State.SkipWithError(Error.toStdString().c_str());
       return;
     }
+    State.SetIterationTime(T.TotalMs / 1000);
+    ReplayStageMs += Replay;
+    EncoderStageMs += Encoder;
     FfmpegCpuMs += ChildCpuMs() - CpuBefore;
     Sum.TotalMs += T.TotalMs;
     Sum.ReplayMs += T.ReplayMs;
@@ -60,14 +160,39 @@ void BM_ExportDemoToMp4(benchmark::State& State) {
   }
   const double N = static_cast<double>(State.iterations());
   State.counters["frames"] = static_cast<double>(Sum.Frames);
-  State.counters["total_ms"] = Sum.TotalMs / N;
+  State.counters["export_ms"] = Sum.TotalMs / N;
+  State.counters["replay_stage_ms"] = ReplayStageMs / N;
+  State.counters["encoder_stage_ms"] = EncoderStageMs / N;
+  State.counters["export_over_slower_stage"] =
+      Sum.TotalMs / std::max(ReplayStageMs, EncoderStageMs);
   State.counters["replay_ms"] = Sum.ReplayMs / N;
   State.counters["compose_ms"] = Sum.ComposeMs / N;
   State.counters["writer_waits_encoder_ms"] = Sum.EncoderMs / N;
   State.counters["writer_waits_replay_ms"] = Sum.FramesMs / N;
   State.counters["encoder_finish_ms"] = Sum.FinishMs / N;
+  // Both stages alone and the export, all three spawning ffmpeg or its stand-in.
   State.counters["ffmpeg_cpu_ms"] = FfmpegCpuMs / N;
 }
-BENCHMARK(BM_ExportDemoToMp4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+EventWriter Painting3000() { return TPaintingGenerator(3000, 3000, 10, 2).Make(200000); }
+
+// The demo as the command exports it by default; the painting fitted into 1920 x 1080 as
+// the command does, and at its own size over a shorter clip (its frames are 36 MB each).
+const TExportCase Demo{DemoRecording, {800, 600}, 20, 2};
+const TExportCase PaintingFitted{Painting3000, {1920, 1080}, 20, 2};
+const TExportCase PaintingOriginal{Painting3000, {3000, 3000}, 4, 1};
+
+BENCHMARK_CAPTURE(BM_ExportStages, demo_800x600, Demo)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_ExportStages, painting_3000_to_1080, PaintingFitted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_ExportStages, painting_3000_original, PaintingOriginal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 }  // namespace

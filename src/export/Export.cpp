@@ -21,9 +21,6 @@ namespace {
 
 // About nine hours at 30 frames a second.
 constexpr std::uint64_t MaxFrames = 1'000'000;
-// Frames waiting for the encoder: a few, and not more than this many bytes unless one alone.
-constexpr std::size_t MaxQueuedFrames = 4;
-constexpr std::size_t MaxQueuedBytes = std::size_t{64} << 20;
 
 using TClock = std::chrono::steady_clock;
 
@@ -147,7 +144,7 @@ private:
 
   bool Emit(const TReplay& Replay, std::uint64_t Repeat) {
     const auto Start = TClock::now();
-    TFrame Frame;
+    TFrame Frame = FQueue.Spare();
     ComposeFrame(Replay.Paper().Canvas(), FPlan.Layout, Frame);
     Frame.Repeat = Repeat;
     Frame.Progress = Replay.Progress();
@@ -251,12 +248,6 @@ bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportPr
   return true;
 }
 
-std::size_t QueueCapacity(QSize Frame) {
-  const std::size_t Bytes = static_cast<std::size_t>(Frame.width()) * Frame.height() * 4;
-  return std::clamp<std::size_t>(MaxQueuedBytes / std::max<std::size_t>(Bytes, 1), 1,
-                                 MaxQueuedFrames);
-}
-
 // What stands under the output's name and would keep a finished export from taking it.
 QString OutputObstacle(const QString& Output, TExportFormat Format) {
   const QFileInfo Info(Output);
@@ -278,7 +269,7 @@ bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPla
   Progress.Phase("export", [&Sink] { return Sink->FramesDone(); });
   if (!Sink->Start(Error)) return false;
 
-  TFrameQueue Queue(QueueCapacity(Plan.Layout.FrameSize()));
+  TFrameQueue Queue(FrameQueueCapacity(Plan.Layout.FrameSize()));
   TFrameProducer Producer(Plan, Queue);
   std::thread Replay([&Producer] { Producer.Run(); });
   const bool Written = WriteFrames(Queue, *Sink, Progress, Timings, Error);

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 TOutputStage::TOutputStage(const QString& Output)
@@ -51,10 +53,13 @@ bool TPngFolderSink::Write(const TFrame& Frame, QString& Error) {
     return false;
   }
   ++FDone;
-  // The same picture again is the same file again.
+  // The same picture again is the same file again: a link where the file system has them.
+  const QByteArray FirstName = QFile::encodeName(First);
   for (std::uint64_t I = 1; I < Frame.Repeat; ++I, ++FDone) {
-    if (!QFile::copy(First, FileName(FDone + 1))) {
-      Error = "cannot write " + FileName(FDone + 1);
+    const QString Next = FileName(FDone + 1);
+    if (link(FirstName.constData(), QFile::encodeName(Next).constData()) == 0) continue;
+    if (!QFile::copy(First, Next)) {
+      Error = "cannot write " + Next;
       return false;
     }
   }

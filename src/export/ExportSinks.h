@@ -55,7 +55,9 @@ private:
   TFfmpegProcess FProcess;
 };
 
-// Frames as numbered PNG files frame000001.png, ... in a folder.
+// Frames as numbered PNG files frame000001.png, ... in a folder. A frame shown several times
+// in a row is written once; its repeats are hard links to that file where the file system
+// allows, else copies.
 class TPngFolderSink : public IFrameSink {
 public:
   explicit TPngFolderSink(const QString& Folder) : FFolder(Folder) {}

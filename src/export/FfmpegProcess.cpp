@@ -1,11 +1,15 @@
 #include "FfmpegProcess.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <utility>
 
 namespace {
 
 constexpr int PollMs = 200;
 constexpr qsizetype ErrorTailBytes = 4000;
+constexpr int PipeBytes = 1 << 20;
 
 }  // namespace
 
@@ -19,6 +23,10 @@ TFfmpegProcess::~TFfmpegProcess() {
 }
 
 bool TFfmpegProcess::Start(QString& Error) {
+  // A pipe of 64 KB takes a frame in dozens of turns, each a wait of ffmpeg's reading thread
+  // for ours; the largest pipe that the system grants without privileges (1 MB unless set
+  // otherwise) takes it in a few. Resized from the child's end, which is the same pipe.
+  FProcess.setChildProcessModifier([] { fcntl(STDIN_FILENO, F_SETPIPE_SZ, PipeBytes); });
   FProcess.start(FProgram, FArguments);
   if (FProcess.waitForStarted()) return true;
   Error = QString("cannot run ffmpeg '%1': %2 (install ffmpeg, or name it with --ffmpeg)")

@@ -4,6 +4,9 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "raster/TrueCnvs.h"
@@ -30,15 +33,34 @@ private:
   double FScale = 1.0;
 };
 
+// Gives storage without zeroing it: frames are written whole before they are read, and a
+// fill of the whole frame first would cost as much as composing it.
+template <class T>
+struct TUnfilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnfilledAllocator<U>;
+  };
+  template <class U>
+  void construct(U* Place) noexcept {
+    ::new (static_cast<void*>(Place)) U;
+  }
+  template <class U, class... A>
+  void construct(U* Place, A&&... Arguments) {
+    ::new (static_cast<void*>(Place)) U(std::forward<A>(Arguments)...);
+  }
+};
+
 // A frame as the encoder takes it: rows top to bottom, each pixel the four bytes B, G, R and
 // an unused one, which is our pixel layout.
 struct TFrame {
-  std::vector<std::uint8_t> Pixels;
+  std::vector<std::uint8_t, TUnfilledAllocator<std::uint8_t>> Pixels;
   QSize Size;
   std::uint64_t Repeat = 1;  // shown this many times in a row
   float Progress = 0;        // of the stream when it was taken
 };
 
 // The frame showing Canvas as Layout places it; a canvas of another size than its place is
-// scaled smoothly. Frame keeps its storage from one call to the next.
+// scaled smoothly. Frame keeps its storage from one call to the next, and every byte of it is
+// written.
 void ComposeFrame(const TTCDC& Canvas, const TFrameLayout& Layout, TFrame& Frame);

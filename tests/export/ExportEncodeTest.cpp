@@ -372,8 +372,16 @@ TEST(Export, WritesTheDemoAsNumberedFrames) {
     EXPECT_EQ(Files[I], QString("frame%1.png").arg(I + 1, 6, 10, QChar('0')));
     EXPECT_EQ(QImage(QDir(O.Output).filePath(Files[I])).size(), QSize(161, 121)) << I;
   }
-  // The held frames are the finished picture.
-  EXPECT_EQ(QImage(QDir(O.Output).filePath(Files[9])), QImage(QDir(O.Output).filePath(Files[14])));
+  // The held frames are the finished picture, written once and linked (one file system here).
+  const auto Frame = [&](int I) { return QDir(O.Output).filePath(Files[I]); };
+  EXPECT_EQ(QImage(Frame(9)), QImage(Frame(14)));
+  for (int I = 10; I < 15; ++I) {
+    EXPECT_TRUE(std::filesystem::equivalent(QFile::encodeName(Frame(9)).toStdString(),
+                                            QFile::encodeName(Frame(I)).toStdString()))
+        << I;
+  }
+  EXPECT_FALSE(std::filesystem::equivalent(QFile::encodeName(Frame(8)).toStdString(),
+                                           QFile::encodeName(Frame(9)).toStdString()));
   EXPECT_EQ(F.Others(), QStringList{"frames"});
 }
 

@@ -138,6 +138,7 @@ TEST(ComposeFrame, PutsTheCanvasTopRowFirstOnTheViewBackground) {
   for (int Y = 0; Y < 2; ++Y)
     for (int X = 0; X < 3; ++X) Canvas.SetPixel(X, Y, 0xFF000000u | (Y + 1) << 16 | (X + 1));
   TFrame Frame;
+  Frame.Pixels.assign(6 * 4 * 4, 0xAB);  // an earlier frame's bytes, all to be written over
   ComposeFrame(Canvas, TFrameLayout({6, 4}, QSize(), TEvenSides::No), Frame);
   ASSERT_EQ(Frame.Size, QSize(6, 4));
   ASSERT_EQ(Frame.Pixels.size(), 6u * 4 * 4);
@@ -208,6 +209,49 @@ TEST(FrameQueue, HoldsTheReplayBackWhenFullAndLetsGoWhenCancelled) {
   EXPECT_FALSE(Waited);
   EXPECT_FALSE(Full.Push(Numbered(3)));
   EXPECT_FALSE(Full.Pop(F));
+}
+
+
+TEST(FrameQueue, HoldsAtLeastTwoFramesOfAnySizeWithin128MB) {
+  const struct {
+    QSize Frame;
+    std::size_t Capacity;
+  } Cases[] = {
+      {{8, 6}, 16}, {{1920, 1080}, 16}, {{3000, 3000}, 3}, {{4096, 4096}, 2}, {{6399, 6399}, 2},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(FrameQueueCapacity(C.Frame), C.Capacity) << C.Frame.width();
+}
+
+TEST(FrameQueue, ReusesTheStorageOfFramesTaken) {
+  constexpr std::size_t Capacity = 3;
+  constexpr int Frames = 200;
+  TFrameQueue Queue(Capacity);
+  int Allocated = 0;
+  std::thread Replay([&] {
+    for (int I = 0; I < Frames; ++I) {
+      TFrame F = Queue.Spare();
+      if (F.Pixels.empty()) ++Allocated;
+      F.Pixels.resize(64);
+      F.Pixels[0] = static_cast<std::uint8_t>(I);
+      if (!Queue.Push(std::move(F))) return;
+    }
+    Queue.Close();
+  });
+  TFrame F;
+  int Taken = 0;
+  for (; Queue.Pop(F); ++Taken) ASSERT_EQ(F.Pixels[0], static_cast<std::uint8_t>(Taken));
+  Replay.join();
+  EXPECT_EQ(Taken, Frames);
+  EXPECT_GE(Allocated, 1);
+  EXPECT_LE(Allocated, static_cast<int>(Capacity) + 2);
+
+  // The storage of the frame taken last comes back with the next spare.
+  const std::uint8_t* Storage = F.Pixels.data();
+  TFrameQueue Again(1);
+  ASSERT_TRUE(Again.Push(Numbered(1)));
+  ASSERT_TRUE(Again.Pop(F));
+  EXPECT_EQ(Again.Spare().Pixels.data(), Storage);
+  EXPECT_TRUE(Again.Spare().Pixels.empty());
 }
 
 }  // namespace
