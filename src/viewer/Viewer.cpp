@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "ViewerMenu.h"
+#include "platform/InputFile.h"
 
 namespace {
 
@@ -63,10 +64,13 @@ void TForm1::OpenFile(const std::string& FileName) {
   FDragging = false;
   // Never over a running replay: every opener stops it first.
   if (FPlaying) return;
-  // The replay makes a fresh document, loads and validates the file, applies its lock, takes
-  // the first step (which sets the canvas up) and composites the canvas.
+  // Read by the one rule for inputs, so a FIFO or a device never holds this thread; one that
+  // cannot be read leaves no bytes, which the replay rejects like a broken file. The replay
+  // makes a fresh document, validates the bytes, applies the lock, takes the first step
+  // (which sets the canvas up) and composites the canvas.
+  const TInputFile Input = ReadInputFile(FileName);
   FStartPaper.reset();
-  if (!FReplay.Open(FileName, &FViewWindow)) {
+  if (!FReplay.OpenBytes(Input.Bytes, &FViewWindow)) {
     FServices.ShowError(this, QStringLiteral("ファイルが壊れています <") + FromNative(FileName) +
                                   QStringLiteral(">"));
     close();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -7,6 +11,7 @@
 #include <QTest>
 
 #include "ViewerHarness.h"
+#include "support/Fifo.h"
 
 namespace {
 
@@ -292,6 +297,45 @@ TEST(MainWindow, BrokenFileIsReportedAndEndsTheProgram) {
   EXPECT_FALSE(H.Form1.isVisible());
   EXPECT_FALSE(H.Form2().isVisible());
   EXPECT_FALSE(H.Form1.Playing());
+}
+
+// Whatever cannot be read is reported like a broken file, and a FIFO never holds the window:
+// handed over, dropped, or reached by the play list.
+TEST(MainWindow, FilesThatCannotBeReadAreReportedLikeBrokenFilesWithoutWaiting) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TViewerHarness&, const std::string&)> Open;
+  };
+  const TCase Cases[] = {
+      {"handed over", [](TViewerHarness& H, const std::string& P) { H.Form1.WMCopyData(P); }},
+      {"dropped", [](TViewerHarness& H, const std::string& P) { H.Form1.WMDropFiles({P}); }},
+      {"next in the play list",
+       [](TViewerHarness& H, const std::string& P) {
+         H.Form1.WMDropFiles({H.Recording("a.vur", 40, 9, 0), P});
+         H.Idle();
+         H.Now += 3000;
+         H.Idle();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    for (const char* Kind : {"fifo", "folder", "missing"}) {
+      TViewerHarness H;
+      H.Form2().RadioGroup1.SetItemIndex(1);
+      const std::string Path = H.Folder() + "z-" + Kind + ".vur";
+      std::optional<TFifo> Fifo;
+      if (Kind == std::string("fifo")) Fifo.emplace(Path);
+      if (Kind == std::string("folder")) std::filesystem::create_directory(Path);
+      Case.Open(H, Path);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !H.Errors.empty(); }, 5000))
+          << Case.Name << ", " << Kind;
+      EXPECT_EQ(Text(H.Errors.front()), "ファイルが壊れています <" + Path + ">")
+          << Case.Name << ", " << Kind;
+      EXPECT_FALSE(H.Form1.Playing()) << Case.Name << ", " << Kind;
+      if (!Fifo) continue;
+      Fifo->Done();
+      EXPECT_FALSE(Fifo->Rescued()) << Case.Name << ": the window waited for a writer";
+    }
+  }
 }
 
 TEST(MainWindow, ReplayStoppedByTheMemoryBudgetSaysWhyAndWaitsForTheNextFile) {
