@@ -17,7 +17,7 @@
 namespace {
 
 const QString InstanceName = QStringLiteral("TesseraViewer");
-constexpr char Answer = 1;
+constexpr char AnswerByte = 1;
 
 }  // namespace
 
@@ -64,7 +64,8 @@ void TSingleInstance::Accept() {
 }
 
 // Takes bytes up to the first zero, at most MaxHandOverBytes of them; whatever follows, and
-// anything longer, is ignored.
+// anything longer, is ignored. The path is handled once the socket's signal has returned, so
+// no handler ever runs inside the socket's own code.
 void TSingleInstance::Receive(QLocalSocket& Connection, QByteArray& Pending) {
   Pending += Connection.read(MaxHandOverBytes + 1 - Pending.size());
   const qsizetype End = Pending.indexOf('\0');
@@ -73,13 +74,20 @@ void TSingleInstance::Receive(QLocalSocket& Connection, QByteArray& Pending) {
     return;
   }
   disconnect(&Connection, &QLocalSocket::readyRead, this, nullptr);
-  // The handlers may run a message box's loop, in which a vanished sender is deleted.
-  const QPointer<QLocalSocket> Alive(&Connection);
-  emit PathReceived(QString::fromUtf8(Pending.left(End)));
-  if (!Alive) return;
-  Alive->write(&Answer, 1);
-  Alive->flush();
-  Alive->disconnectFromServer();
+  QTimer::singleShot(0, this, [this, Sender = QPointer<QLocalSocket>(&Connection),
+                               Path = QString::fromUtf8(Pending.left(End))] {
+    Answer(Sender, Path);
+  });
+}
+
+// The sender waits until the handlers are done. It may have gone meanwhile, and its socket
+// with it: only the guard is trusted.
+void TSingleInstance::Answer(const QPointer<QLocalSocket>& Sender, const QString& Path) {
+  emit PathReceived(Path);
+  if (!Sender) return;
+  Sender->write(&AnswerByte, 1);
+  Sender->flush();
+  Sender->disconnectFromServer();
 }
 
 bool TSingleInstance::HandOver(const QString& Directory, const QString& Path, int TimeoutMs) {
@@ -93,7 +101,15 @@ bool TSingleInstance::HandOver(const QString& Directory, const QString& Path, in
   while (Connection.bytesAvailable() < 1)
     if (!Connection.waitForReadyRead(TimeoutMs)) return false;
   char Reply = 0;
-  return Connection.read(&Reply, 1) == 1 && Reply == Answer;
+  return Connection.read(&Reply, 1) == 1 && Reply == AnswerByte;
+}
+
+void ConnectHandOver(TSingleInstance& Instance, TForm1& Form1) {
+  QObject::connect(&Instance, &TSingleInstance::PathReceived, &Form1,
+                   [&Form1](const QString& Path) {
+                     static_cast<void>(Form1.WMCopyData(QFile::encodeName(Path).toStdString()));
+                     Form1.BringToFront();
+                   });
 }
 
 int RunViewer(int argc, char* argv[]) {
@@ -112,11 +128,7 @@ int RunViewer(int argc, char* argv[]) {
   }
   TForm1 Form1(PlatformServices());
   Form1.Form2().SetCommandLineFile(First);
-  QObject::connect(&Instance, &TSingleInstance::PathReceived, &Form1,
-                   [&Form1](const QString& Path) {
-                     static_cast<void>(Form1.WMCopyData(QFile::encodeName(Path).toStdString()));
-                     Form1.BringToFront();
-                   });
+  ConnectHandOver(Instance, Form1);
   static_cast<void>(Instance.Listen());
   Form1.show();
   Form1.Form2().show();

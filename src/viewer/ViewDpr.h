@@ -4,14 +4,16 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLocalSocket;
+class TForm1;
 
 // Longest path a running instance takes from a second start, in UTF-8 bytes.
 constexpr int MaxHandOverBytes = 32768;
 // How long a second start waits for the running instance's answer; that one may be busy
-// loading the file or showing a message box.
+// loading the file.
 constexpr int HandOverTimeoutMs = 30000;
 
 // One viewer per user: the first start holds the lock "TesseraViewer" and listens on a local
@@ -39,11 +41,13 @@ public:
 
 signals:
   // A later start handed this path over; the answer goes back once the handlers return.
+  // Emitted from the event loop, never from inside a socket's signal.
   void PathReceived(const QString& Path);
 
 private:
   void Accept();
   void Receive(QLocalSocket& Connection, QByteArray& Pending);
+  void Answer(const QPointer<QLocalSocket>& Sender, const QString& Path);
 
   QString FDirectory;
   QLockFile FLock;
@@ -52,6 +56,10 @@ private:
 
 // The user's runtime directory, where the lock and the socket live.
 [[nodiscard]] QString RuntimeDirectory();
+
+// What the main window does with a path a later start hands over: plays it like a
+// forwarded path and comes to the front.
+void ConnectHandOver(TSingleInstance& Instance, TForm1& Form1);
 
 // The program: a second start hands its first argument over and ends; the first shows the
 // main window and the play-list window and runs until the main window closes.

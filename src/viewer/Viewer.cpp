@@ -62,8 +62,9 @@ void TForm1::StopPlayback() {
 
 void TForm1::OpenFile(const std::string& FileName) {
   FDragging = false;
-  // Never over a running replay: every opener stops it first.
-  if (FPlaying) return;
+  // Never over a running replay (every opener stops it first), nor once a broken file is
+  // ending the program.
+  if (FPlaying || FEnding) return;
   // Read by the one rule for inputs, so a FIFO or a device never holds this thread; one that
   // cannot be read leaves no bytes, which the replay rejects like a broken file. The replay
   // makes a fresh document, validates the bytes, applies the lock, takes the first step
@@ -71,9 +72,7 @@ void TForm1::OpenFile(const std::string& FileName) {
   const TInputFile Input = ReadInputFile(FileName);
   FStartPaper.reset();
   if (!FReplay.OpenBytes(Input.Bytes, &FViewWindow)) {
-    FServices.ShowError(this, QStringLiteral("ファイルが壊れています <") + FromNative(FileName) +
-                                  QStringLiteral(">"));
-    close();
+    ReportBrokenFile(FileName);
     return;
   }
   if (IsNormalState()) FitWindow();
@@ -83,6 +82,19 @@ void TForm1::OpenFile(const std::string& FileName) {
   FStartTime = FServices.Milliseconds();
   FLastStepTime = FStartTime;
   UpdateIdleTimer();
+}
+
+// The box runs an event loop of its own, so it comes once the opener has returned: the
+// handler of a second start's socket or of a drop must never run that loop, in which the
+// socket or the drop may go away under it. The sender has had its answer by then.
+void TForm1::ReportBrokenFile(const std::string& FileName) {
+  FEnding = true;
+  const QString Text =
+      QStringLiteral("ファイルが壊れています <") + FromNative(FileName) + QStringLiteral(">");
+  QTimer::singleShot(0, this, [this, Text] {
+    FServices.ShowError(this, Text);
+    close();
+  });
 }
 
 bool TForm1::FindFiles(const std::string& Folder) {

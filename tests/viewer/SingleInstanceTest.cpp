@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ViewDpr.h"
+#include "ViewerHarness.h"
 
 namespace {
 
@@ -132,4 +133,36 @@ TEST(SingleInstance, OnlyTheLockHolderRemovesAStaleSocket) {
   Message.append('\0');
   EXPECT_EQ(SendRaw(Runtime.path(), Message), QByteArray(1, '\1'));
   EXPECT_EQ(Received, QStringList{QStringLiteral("/z.vur")});
+}
+
+// A second start handing over a broken file has its answer before the box comes, so it may
+// leave while the box is open; its socket going away under the box's loop harms nothing.
+TEST(SingleInstance, SenderLeavingWhileTheBrokenFileBoxIsOpenWasAnsweredFirst) {
+  TViewerHarness H;
+  TFirstInstance First;
+  ASSERT_TRUE(First.Instance.TryLock());
+  ASSERT_TRUE(First.Instance.Listen());
+  ConnectHandOver(First.Instance, H.Form1);
+  EventWriter W;
+  W.CanvasSetUp(30, 20).Code(7).End();
+  const std::string File = H.Save("broken.vur", W);
+
+  QLocalSocket Sender;
+  Sender.connectToServer(TSingleInstance::SocketPath(First.Runtime.path()));
+  ASSERT_TRUE(Sender.waitForConnected(5000));
+  bool AnsweredFirst = false;
+  H.WhileErrorShown = [&] {
+    AnsweredFirst = QTest::qWaitFor([&] { return Sender.bytesAvailable() > 0; }, 2000) &&
+                    Sender.read(1) == QByteArray(1, '\1');
+    Sender.abort();
+    QTest::qWait(200);
+  };
+  QByteArray Message = QByteArray::fromStdString(File);
+  Message.append('\0');
+  Sender.write(Message);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !H.Errors.empty(); }, 10000));
+  QTest::qWait(200);
+  EXPECT_TRUE(AnsweredFirst);
+  EXPECT_EQ(H.Errors, std::vector<QString>{QString::fromStdString("ファイルが壊れています <" + File + ">")});
+  EXPECT_FALSE(H.Form1.isVisible());
 }

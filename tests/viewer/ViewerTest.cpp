@@ -293,6 +293,11 @@ TEST(MainWindow, BrokenFileIsReportedAndEndsTheProgram) {
   W.CanvasSetUp(30, 20).Code(7).End();
   const std::string File = H.Save("broken.vur", W);
   H.Form1.WMCopyData(File);
+  // The box comes once the opener has returned; until then nothing else opens.
+  EXPECT_TRUE(H.Errors.empty());
+  H.Form1.WMCopyData(H.Recording("good.vur", 40));
+  EXPECT_FALSE(H.Form1.Playing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !H.Errors.empty(); }));
   EXPECT_EQ(H.Errors, std::vector<QString>{QString::fromStdString("ファイルが壊れています <" + File + ">")});
   EXPECT_FALSE(H.Form1.isVisible());
   EXPECT_FALSE(H.Form2().isVisible());
