@@ -1,5 +1,6 @@
 #include "ViewDpr.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <QApplication>
@@ -7,12 +8,12 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "Viewer.h"
-#include "raster/Channel.h"
 #include "ViewerMenu.h"
+#include "platform/PrivateFolder.h"
+#include "raster/Channel.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr char AnswerByte = 1;
 }  // namespace
 
 QString RuntimeDirectory() {
-  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return QFile::decodeName(
+      PrivateRuntimeFolder(FolderPlacesFromEnvironment(), "tessera-viewer").c_str());
 }
 
 QString TSingleInstance::LockPath(const QString& Directory) {
@@ -34,26 +36,42 @@ QString TSingleInstance::SocketPath(const QString& Directory) {
 }
 
 TSingleInstance::TSingleInstance(const QString& Directory)
-    : FDirectory(Directory), FLock(LockPath(Directory)) {
-  // A running viewer never goes stale with age; a dead one is told by its process id.
-  FLock.setStaleLockTime(0);
+    : FDirectory(Directory), FLock(QFile::encodeName(LockPath(Directory)).toStdString()) {
   FServer.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&FServer, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+  // Qt gives up listening for good when accept() fails (out of descriptors, say), and says
+  // nothing: a look now and then starts it again.
+  FWatch.setInterval(RelistenIntervalMs);
+  connect(&FWatch, &QTimer::timeout, this, [this] {
+    if (!FServer.isListening()) static_cast<void>(StartServer());
+  });
 }
 
 bool TSingleInstance::TryLock() {
-  if (FLock.tryLock(0)) return true;
-  return FLock.error() != QLockFile::LockFailedError;
+  return FLock.TryLock() != TFileLock::TResult::HeldElsewhere;
 }
 
 bool TSingleInstance::Listen() {
-  if (!FLock.isLocked()) return false;
+  if (!FLock.Held()) return false;
+  FWatch.start();
+  return StartServer();
+}
+
+bool TSingleInstance::StartServer() {
   QLocalServer::removeServer(SocketPath(FDirectory));
   return FServer.listen(SocketPath(FDirectory));
 }
 
 void TSingleInstance::Accept() {
   while (QLocalSocket* Connection = FServer.nextPendingConnection()) {
+    // Beyond the cap a sender is let go at once, as if nobody listened: connections that
+    // never finish cannot use up the descriptors.
+    if (FConnections.children().size() >= MaxHandOverConnections) {
+      Connection->abort();
+      Connection->deleteLater();
+      continue;
+    }
+    Connection->setParent(&FConnections);
     auto Pending = std::make_shared<QByteArray>();
     connect(Connection, &QLocalSocket::readyRead, this,
             [this, Connection, Pending] { Receive(*Connection, *Pending); });
@@ -118,18 +136,29 @@ int RunViewer(int argc, char* argv[]) {
   const QStringList Arguments = QApplication::arguments();
   const QString First = Arguments.size() > 1 ? Arguments[1] : QString();
   const QString Directory = RuntimeDirectory();
-  TSingleInstance Instance(Directory);
-  if (!Instance.TryLock()) {
-    // The running instance shows the file and comes to the front; this start ends quietly
-    // whether or not it could be reached.
-    static_cast<void>(TSingleInstance::HandOver(
-        Directory, First.isEmpty() ? First : QFileInfo(First).absoluteFilePath()));
-    return 0;
+  std::unique_ptr<TSingleInstance> Instance;
+  if (Directory.isEmpty()) {
+    std::fputs("tessera-viewer: no folder of this user's own for the single-instance lock; "
+               "running without single instance\n",
+               stderr);
+  } else {
+    Instance = std::make_unique<TSingleInstance>(Directory);
+    if (!Instance->TryLock()) {
+      // The running instance shows the file and comes to the front; this start ends quietly
+      // whether or not it could be reached.
+      static_cast<void>(TSingleInstance::HandOver(
+          Directory, First.isEmpty() ? First : QFileInfo(First).absoluteFilePath()));
+      return 0;
+    }
   }
   TForm1 Form1(PlatformServices());
   Form1.Form2().SetCommandLineFile(First);
-  ConnectHandOver(Instance, Form1);
-  static_cast<void>(Instance.Listen());
+  if (Instance) {
+    ConnectHandOver(*Instance, Form1);
+    if (!Instance->Listen())
+      std::fputs("tessera-viewer: cannot listen for later starts; they will end unheard\n",
+                 stderr);
+  }
   Form1.show();
   Form1.Form2().show();
   QTimer::singleShot(0, &Form1.Form2(), &TForm2::FormActivate);

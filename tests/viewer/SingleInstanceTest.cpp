@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,4 +174,84 @@ TEST(SingleInstance, SenderLeavingWhileTheBrokenFileBoxIsOpenWasAnsweredFirst) {
   EXPECT_TRUE(AnsweredFirst);
   EXPECT_EQ(H.Errors, std::vector<QString>{QString::fromStdString("ファイルが壊れています <" + File + ">")});
   EXPECT_FALSE(H.Form1.isVisible());
+}
+
+// A lock left by a viewer that died, naming a process id that now belongs to a live process
+// of another program (or another user's viewer), stops no start.
+TEST(SingleInstance, ALockNamingALiveProcessThatHoldsNothingIsNoHindrance) {
+  QProcess Other;
+  Other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(Other.waitForStarted());
+  QTemporaryDir Runtime;
+  {
+    QFile Stale(TSingleInstance::LockPath(Runtime.path()));
+    ASSERT_TRUE(Stale.open(QIODevice::WriteOnly));
+    // What a lock file names: the process, its program, the machine and this boot.
+    Stale.write(QByteArray::number(Other.processId()) + "\nsleep\n" +
+                QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId() +
+                "\n" + QSysInfo::bootUniqueId() + "\n");
+  }
+  TSingleInstance Instance(Runtime.path());
+  EXPECT_TRUE(Instance.TryLock());
+  EXPECT_TRUE(Instance.Listen());
+  Other.kill();
+  Other.waitForFinished();
+}
+
+// Senders that connect and say nothing hold at most MaxHandOverConnections connections;
+// later ones are let go at once, and once the idle ones are gone a start is heard again.
+TEST(SingleInstance, OpenHandOverConnectionsAreCapped) {
+  TFirstInstance First;
+  ASSERT_TRUE(First.Instance.TryLock());
+  ASSERT_TRUE(First.Instance.Listen());
+  const QString Socket = TSingleInstance::SocketPath(First.Runtime.path());
+  std::vector<std::unique_ptr<QLocalSocket>> Idle;
+  for (int I = 0; I < MaxHandOverConnections + 3; ++I) {
+    Idle.push_back(std::make_unique<QLocalSocket>());
+    Idle.back()->connectToServer(Socket);
+    ASSERT_TRUE(Idle.back()->waitForConnected(5000));
+  }
+  const auto Dropped = [&] {
+    return std::count_if(Idle.begin(), Idle.end(), [](const auto& S) {
+      return S->state() == QLocalSocket::UnconnectedState;
+    });
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Dropped() == 3; }, 5000)) << Dropped();
+  QTest::qWait(200);
+  EXPECT_EQ(Dropped(), 3);
+  EXPECT_EQ(SendRaw(First.Runtime.path(), QByteArray("/x.vur", 7)), QByteArray());
+  Idle.clear();
+  QTest::qWait(200);
+  EXPECT_EQ(SendRaw(First.Runtime.path(), QByteArray("/y.vur", 7)), QByteArray(1, '\1'));
+  EXPECT_EQ(First.Received, QStringList{QStringLiteral("/y.vur")});
+}
+
+// Out of descriptors, accept() fails and Qt stops listening for good; the instance listens
+// again once descriptors are free.
+TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
+  TFirstInstance First;
+  ASSERT_TRUE(First.Instance.TryLock());
+  ASSERT_TRUE(First.Instance.Listen());
+  const QString Socket = TSingleInstance::SocketPath(First.Runtime.path());
+  rlimit Saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &Saved), 0);
+  rlimit Low = Saved;
+  Low.rlim_cur = std::min<rlim_t>(Saved.rlim_cur, 512);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &Low), 0);
+  std::vector<int> Filler;
+  for (int Fd; (Fd = ::dup(STDERR_FILENO)) >= 0;) Filler.push_back(Fd);
+  ASSERT_EQ(errno, EMFILE);
+  // One descriptor for the sender; the instance has none left to accept it with.
+  ::close(Filler.back());
+  Filler.pop_back();
+  QLocalSocket Sender;
+  Sender.connectToServer(Socket);
+  const bool Stopped = QTest::qWaitFor([&] { return !QFile::exists(Socket); }, 3000);
+  for (const int Fd : Filler) ::close(Fd);
+  ::setrlimit(RLIMIT_NOFILE, &Saved);
+  ASSERT_TRUE(Stopped) << "accept() did not fail";
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Socket); }, 3 * RelistenIntervalMs));
+  EXPECT_EQ(SendRaw(First.Runtime.path(), QByteArray("/z.vur", 7)), QByteArray(1, '\1'));
+  EXPECT_EQ(First.Received.back(), QStringLiteral("/z.vur"));
 }
