@@ -1,11 +1,12 @@
 #include "ViewDpr.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +20,13 @@ namespace {
 
 const QString InstanceName = QStringLiteral("TesseraViewer");
 constexpr char AnswerByte = 1;
+
+// Against the working folder, with "." and ".." taken out as written.
+std::string AbsolutePath(const std::string& Path) {
+  std::error_code Error;
+  const std::filesystem::path Absolute = std::filesystem::absolute(Path, Error);
+  return Error ? Path : Absolute.lexically_normal().string();
+}
 
 }  // namespace
 
@@ -93,14 +101,14 @@ void TSingleInstance::Receive(QLocalSocket& Connection, QByteArray& Pending) {
   }
   disconnect(&Connection, &QLocalSocket::readyRead, this, nullptr);
   QTimer::singleShot(0, this, [this, Sender = QPointer<QLocalSocket>(&Connection),
-                               Path = QString::fromUtf8(Pending.left(End))] {
+                               Path = Pending.left(End)] {
     Answer(Sender, Path);
   });
 }
 
 // The sender waits until the handlers are done. It may have gone meanwhile, and its socket
 // with it: only the guard is trusted.
-void TSingleInstance::Answer(const QPointer<QLocalSocket>& Sender, const QString& Path) {
+void TSingleInstance::Answer(const QPointer<QLocalSocket>& Sender, const QByteArray& Path) {
   emit PathReceived(Path);
   if (!Sender) return;
   Sender->write(&AnswerByte, 1);
@@ -108,11 +116,11 @@ void TSingleInstance::Answer(const QPointer<QLocalSocket>& Sender, const QString
   Sender->disconnectFromServer();
 }
 
-bool TSingleInstance::HandOver(const QString& Directory, const QString& Path, int TimeoutMs) {
+bool TSingleInstance::HandOver(const QString& Directory, const QByteArray& Path, int TimeoutMs) {
   QLocalSocket Connection;
   Connection.connectToServer(SocketPath(Directory));
   if (!Connection.waitForConnected(TimeoutMs)) return false;
-  QByteArray Message = Path.toUtf8();
+  QByteArray Message = Path;
   Message.append('\0');
   Connection.write(Message);
   if (!Connection.waitForBytesWritten(TimeoutMs)) return false;
@@ -124,8 +132,8 @@ bool TSingleInstance::HandOver(const QString& Directory, const QString& Path, in
 
 void ConnectHandOver(TSingleInstance& Instance, TForm1& Form1) {
   QObject::connect(&Instance, &TSingleInstance::PathReceived, &Form1,
-                   [&Form1](const QString& Path) {
-                     static_cast<void>(Form1.WMCopyData(QFile::encodeName(Path).toStdString()));
+                   [&Form1](const QByteArray& Path) {
+                     static_cast<void>(Form1.WMCopyData(Path.toStdString()));
                      Form1.BringToFront();
                    });
 }
@@ -133,8 +141,8 @@ void ConnectHandOver(TSingleInstance& Instance, TForm1& Form1) {
 int RunViewer(int argc, char* argv[]) {
   InitTables();
   QApplication Application(argc, argv);
-  const QStringList Arguments = QApplication::arguments();
-  const QString First = Arguments.size() > 1 ? Arguments[1] : QString();
+  // File names are bytes; decoded text would lose any that are not valid in the locale.
+  const std::string First = argc > 1 ? argv[1] : "";
   const QString Directory = RuntimeDirectory();
   std::unique_ptr<TSingleInstance> Instance;
   if (Directory.isEmpty()) {
@@ -147,7 +155,7 @@ int RunViewer(int argc, char* argv[]) {
       // The running instance shows the file and comes to the front; this start ends quietly
       // whether or not it could be reached.
       static_cast<void>(TSingleInstance::HandOver(
-          Directory, First.isEmpty() ? First : QFileInfo(First).absoluteFilePath()));
+          Directory, QByteArray::fromStdString(First.empty() ? First : AbsolutePath(First))));
       return 0;
     }
   }

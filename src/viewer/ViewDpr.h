@@ -12,7 +12,7 @@
 class QLocalSocket;
 class TForm1;
 
-// Longest path a running instance takes from a second start, in UTF-8 bytes.
+// Longest path a running instance takes from a second start, in bytes.
 constexpr int MaxHandOverBytes = 32768;
 // How long a second start waits for the running instance's answer; that one may be busy
 // loading the file.
@@ -37,9 +37,9 @@ public:
   // it removes a socket that a crashed instance left behind.
   [[nodiscard]] bool Listen();
 
-  // Sends Path (UTF-8, zero-terminated) to the running instance and waits for its answer.
-  // True when it answered 1.
-  [[nodiscard]] static bool HandOver(const QString& Directory, const QString& Path,
+  // Sends Path (the file name's own bytes, zero-terminated) to the running instance and
+  // waits for its answer. True when it answered 1.
+  [[nodiscard]] static bool HandOver(const QString& Directory, const QByteArray& Path,
                                      int TimeoutMs = HandOverTimeoutMs);
 
   static QString LockPath(const QString& Directory);
@@ -48,13 +48,13 @@ public:
 signals:
   // A later start handed this path over; the answer goes back once the handlers return.
   // Emitted from the event loop, never from inside a socket's signal.
-  void PathReceived(const QString& Path);
+  void PathReceived(const QByteArray& Path);
 
 private:
   [[nodiscard]] bool StartServer();
   void Accept();
   void Receive(QLocalSocket& Connection, QByteArray& Pending);
-  void Answer(const QPointer<QLocalSocket>& Sender, const QString& Path);
+  void Answer(const QPointer<QLocalSocket>& Sender, const QByteArray& Path);
 
   QString FDirectory;
   TFileLock FLock;

@@ -123,10 +123,9 @@ void TForm2::FormActivate() {
   if (!FFirstActivation) return;
   // Cleared first: a broken file's message box activates this window again.
   FFirstActivation = false;
-  const std::string Path = QFile::encodeName(FCommandLineFile).toStdString();
-  if (Path.empty() || !IsEventFileName(Path)) return;
-  FMain.ShowSingleFile(Path);
-  FMain.OpenFile(Path);
+  if (!IsEventFileName(FCommandLineFile)) return;
+  FMain.ShowSingleFile(FCommandLineFile);
+  FMain.OpenFile(FCommandLineFile);
 }
 
 void TForm2::Button1Click() {

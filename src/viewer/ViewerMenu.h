@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
@@ -22,8 +24,8 @@ class TForm2 : public QWidget {
 public:
   TForm2(TForm1& Main, TViewerServices& Services);
 
-  // The file named on the command line, opened at the first activation.
-  void SetCommandLineFile(const QString& Path) { FCommandLineFile = Path; }
+  // The file named on the command line (its own bytes), opened at the first activation.
+  void SetCommandLineFile(const std::string& Path) { FCommandLineFile = Path; }
   bool FirstActivation() const { return FFirstActivation; }
 
   // Starts the follow timers and, the first time, opens the command-line file. The program
@@ -55,7 +57,7 @@ protected:
 private:
   TForm1& FMain;
   TViewerServices& FServices;
-  QString FCommandLineFile;
+  std::string FCommandLineFile;
   bool FFirstActivation = true;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 
 #include "ViewDpr.h"
 #include "ViewerHarness.h"
+#include "ViewerProcess.h"
 
 namespace {
 
@@ -27,32 +29,19 @@ class TFirstInstance {
 public:
   TFirstInstance() : Instance(Runtime.path()) {
     QObject::connect(&Instance, &TSingleInstance::PathReceived,
-                     [this](const QString& Path) { Received << Path; });
+                     [this](const QByteArray& Path) { Received.push_back(Path.toStdString()); });
   }
 
   QTemporaryDir Runtime;
   TSingleInstance Instance;
-  QStringList Received;
+  std::vector<std::string> Received;
 };
 
-// Starts the real program as a second start and waits until it has ended by itself.
+// The real program as a second start: its exit code once it has ended by itself.
 int RunSecondStart(const QString& Runtime, const QString& WorkingDirectory,
-                   const QStringList& Arguments) {
-  QProcess Second;
-  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-  Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime);
-  Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  Second.setProcessEnvironment(Environment);
-  Second.setWorkingDirectory(WorkingDirectory);
-  Second.start(QStringLiteral(TESSERA_VIEWER_BINARY), Arguments);
-  if (!Second.waitForStarted()) return -1;
-  // Our event loop must run meanwhile: it is the one that answers.
-  if (!QTest::qWaitFor([&] { return Second.state() == QProcess::NotRunning; }, 60000)) {
-    Second.kill();
-    Second.waitForFinished();
-    return -2;
-  }
-  return Second.exitStatus() == QProcess::NormalExit ? Second.exitCode() : -3;
+                   const std::vector<std::string>& Arguments) {
+  return RunViewerProcess(Runtime.toStdString(), WorkingDirectory.toStdString(), Arguments)
+      .ExitCode;
 }
 
 // Sends raw bytes to the instance and returns what came back before it hung up.
@@ -87,14 +76,20 @@ TEST(SingleInstance, SecondStartHandsItsFirstArgumentOverAsAnAbsolutePathAndEnds
   ASSERT_TRUE(First.Instance.TryLock());
   ASSERT_TRUE(First.Instance.Listen());
   QTemporaryDir Work;
-  const QString Name = QStringLiteral("録画 1.vur");
-  EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {Name, QStringLiteral("ignored.vur")}), 0);
-  EXPECT_EQ(First.Received, QStringList{QDir(Work.path()).filePath(Name)});
+  const std::string Folder = Work.path().toStdString() + "/";
+  // The name's own bytes go over, valid text or not.
+  for (const std::string Name : {"録画 1.vur", "latin\351.vur", "./sub/../x.vur"}) {
+    EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {Name, "ignored.vur"}), 0);
+    ASSERT_FALSE(First.Received.empty()) << Name;
+    EXPECT_EQ(First.Received.back(), Folder + (Name[0] == '.' ? "x.vur" : Name));
+  }
+  EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"/abs/latin\351.vur"}), 0);
+  EXPECT_EQ(First.Received.back(), "/abs/latin\351.vur");
 
   // Without an argument it only brings the running one to the front.
   EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {}), 0);
-  EXPECT_EQ(First.Received.size(), 2);
-  EXPECT_EQ(First.Received.back(), QString());
+  EXPECT_EQ(First.Received.size(), 5u);
+  EXPECT_EQ(First.Received.back(), "");
 }
 
 TEST(SingleInstance, OnePathPerConnectionIsTakenAndAnswered) {
@@ -103,21 +98,21 @@ TEST(SingleInstance, OnePathPerConnectionIsTakenAndAnswered) {
   ASSERT_TRUE(First.Instance.Listen());
   const QString Runtime = First.Runtime.path();
   EXPECT_EQ(SendRaw(Runtime, QByteArray("/a/b.vur\0/c/d.vur\0", 18)), QByteArray(1, '\1'));
-  EXPECT_EQ(First.Received, QStringList{QStringLiteral("/a/b.vur")});
+  EXPECT_EQ(First.Received, std::vector<std::string>{"/a/b.vur"});
   // Too long without its end: dropped unanswered.
   EXPECT_EQ(SendRaw(Runtime, QByteArray(MaxHandOverBytes + 10, 'x')), QByteArray());
-  EXPECT_EQ(First.Received.size(), 1);
+  EXPECT_EQ(First.Received.size(), 1u);
   // The longest path that fits is still taken.
   QByteArray Longest(MaxHandOverBytes, 'y');
   Longest.append('\0');
   EXPECT_EQ(SendRaw(Runtime, Longest), QByteArray(1, '\1'));
-  ASSERT_EQ(First.Received.size(), 2);
-  EXPECT_EQ(First.Received.back().size(), MaxHandOverBytes);
+  ASSERT_EQ(First.Received.size(), 2u);
+  EXPECT_EQ(First.Received.back().size(), std::size_t{MaxHandOverBytes});
 }
 
 TEST(SingleInstance, HandOverFailsQuietlyWhenNobodyListens) {
   QTemporaryDir Runtime;
-  EXPECT_FALSE(TSingleInstance::HandOver(Runtime.path(), QStringLiteral("/x.vur"), 1000));
+  EXPECT_FALSE(TSingleInstance::HandOver(Runtime.path(), "/x.vur", 1000));
 }
 
 TEST(SingleInstance, OnlyTheLockHolderRemovesAStaleSocket) {
@@ -135,13 +130,13 @@ TEST(SingleInstance, OnlyTheLockHolderRemovesAStaleSocket) {
   ASSERT_TRUE(Holder.Listen());
   EXPECT_FALSE(Other.TryLock());
   EXPECT_FALSE(Other.Listen());
-  QStringList Received;
+  std::vector<QByteArray> Received;
   QObject::connect(&Holder, &TSingleInstance::PathReceived,
-                   [&](const QString& Path) { Received << Path; });
+                   [&](const QByteArray& Path) { Received.push_back(Path); });
   QByteArray Message("/z.vur");
   Message.append('\0');
   EXPECT_EQ(SendRaw(Runtime.path(), Message), QByteArray(1, '\1'));
-  EXPECT_EQ(Received, QStringList{QStringLiteral("/z.vur")});
+  EXPECT_EQ(Received, std::vector<QByteArray>{"/z.vur"});
 }
 
 // A second start handing over a broken file has its answer before the box comes, so it may
@@ -223,7 +218,7 @@ TEST(SingleInstance, OpenHandOverConnectionsAreCapped) {
   Idle.clear();
   QTest::qWait(200);
   EXPECT_EQ(SendRaw(First.Runtime.path(), QByteArray("/y.vur", 7)), QByteArray(1, '\1'));
-  EXPECT_EQ(First.Received, QStringList{QStringLiteral("/y.vur")});
+  EXPECT_EQ(First.Received, std::vector<std::string>{"/y.vur"});
 }
 
 // Out of descriptors, accept() fails and Qt stops listening for good; the instance listens
@@ -253,5 +248,5 @@ TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Socket); }, 3 * RelistenIntervalMs));
   EXPECT_EQ(SendRaw(First.Runtime.path(), QByteArray("/z.vur", 7)), QByteArray(1, '\1'));
-  EXPECT_EQ(First.Received.back(), QStringLiteral("/z.vur"));
+  EXPECT_EQ(First.Received.back(), "/z.vur");
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -117,12 +118,12 @@ TEST(PlayListWindow, FirstActivationOpensACommandLineEventFileInAnyLetterCase) {
   };
   const TCase Cases[] = {
       {"lower", "a.vur", true}, {"upper", "A.VUR", true}, {"other", "a.txt", false},
-      {"none", "", false},
+      {"none", "", false},      {"a name that is not valid text", "latin\351.vur", true},
   };
   for (const TCase& Case : Cases) {
     TViewerHarness H;
     const std::string Path = Case.Argument[0] ? H.Recording(Case.Argument, 77) : std::string();
-    H.Form2().SetCommandLineFile(QString::fromStdString(Path));
+    H.Form2().SetCommandLineFile(Path);
     H.Form2().FormActivate();
     EXPECT_TRUE(H.Form1.Timer1.isActive()) << Case.Name;
     EXPECT_TRUE(H.Form2().Timer1.isActive()) << Case.Name;
@@ -132,7 +133,7 @@ TEST(PlayListWindow, FirstActivationOpensACommandLineEventFileInAnyLetterCase) {
     if (!Case.Opens) continue;
     EXPECT_EQ(H.Form1.PlayList().FileCount(), 1) << Case.Name;
     EXPECT_EQ(H.Form1.PlayList().FileList(0), Path) << Case.Name;
-    EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), Case.Argument) << Case.Name;
+    EXPECT_EQ(H.Form2().ListBox1.item(0)->text(), QFile::decodeName(Case.Argument)) << Case.Name;
     EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 0) << Case.Name;
     // A later activation only starts the timers again.
     H.Idle();

@@ -264,6 +264,11 @@ TEST(MainWindow, ForwardedPathsPlayOnlyEventFilesAndAreAlwaysAnswered) {
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 1);
   ASSERT_EQ(H.Form2().ListBox1.count(), 1);
   EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), "OTHER.VUR");
+  // A name that is not valid text plays all the same.
+  const std::string Latin = H.Recording("latin\351.vur", 64);
+  EXPECT_EQ(H.Form1.WMCopyData(Latin), 1);
+  EXPECT_EQ(H.CanvasWidth(), 64);
+  EXPECT_EQ(H.Form1.PlayList().FileList(0), Latin);
 }
 
 TEST(MainWindow, OpeningOverARunningReplayDoesNothing) {
