@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -138,29 +139,33 @@ void ConnectHandOver(TSingleInstance& Instance, TForm1& Form1) {
                    });
 }
 
-int RunViewer(int argc, char* argv[]) {
-  InitTables();
-  QApplication Application(argc, argv);
-  // File names are bytes; decoded text would lose any that are not valid in the locale.
-  const std::string First = argc > 1 ? argv[1] : "";
-  const QString Directory = RuntimeDirectory();
-  std::unique_ptr<TSingleInstance> Instance;
-  if (Directory.isEmpty()) {
-    std::fputs("tessera-viewer: no folder of this user's own for the single-instance lock; "
-               "running without single instance\n",
-               stderr);
-  } else {
-    Instance = std::make_unique<TSingleInstance>(Directory);
-    if (!Instance->TryLock()) {
-      // The running instance shows the file and comes to the front; this start ends quietly
-      // whether or not it could be reached.
-      static_cast<void>(TSingleInstance::HandOver(
-          Directory, QByteArray::fromStdString(First.empty() ? First : AbsolutePath(First))));
-      return 0;
-    }
-  }
-  TForm1 Form1(PlatformServices());
-  Form1.Form2().SetCommandLineFile(First);
+TViewerServices ViewerServicesFor(const TViewerCommandLine& Options) {
+  TViewerServices Services = PlatformServices();
+  if (Options.MemoryBudget) Services.MemoryBudget = *Options.MemoryBudget;
+  return Services;
+}
+
+namespace {
+
+std::vector<std::string> ArgumentsOf(int argc, char* argv[]) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+// Prints the help or the version when the command line asks for one; True when it did.
+bool AnswerInformation(const TViewerCommandLine& Options) {
+  if (Options.Action == TViewerCommandLine::TAction::ShowHelp)
+    std::fputs(ViewerHelpText().c_str(), stdout);
+  else if (Options.Action == TViewerCommandLine::TAction::ShowVersion)
+    std::fputs(ViewerVersionText().c_str(), stdout);
+  else
+    return false;
+  return true;
+}
+
+// Both windows, and the hand-over from later starts when there is an instance to listen.
+int RunFirstStart(const TViewerCommandLine& Options, TSingleInstance* Instance) {
+  TForm1 Form1(ViewerServicesFor(Options));
+  Form1.Form2().SetCommandLineFile(Options.File);
   if (Instance) {
     ConnectHandOver(*Instance, Form1);
     if (!Instance->Listen())
@@ -171,4 +176,39 @@ int RunViewer(int argc, char* argv[]) {
   Form1.Form2().show();
   QTimer::singleShot(0, &Form1.Form2(), &TForm2::FormActivate);
   return QApplication::exec();
+}
+
+}  // namespace
+
+int RunViewer(int argc, char* argv[]) {
+  // Answered before Qt starts, so no display is needed. Qt's own options are still among the
+  // arguments here, which is why a complaint waits for the second reading.
+  if (AnswerInformation(ParseViewerCommandLine(ArgumentsOf(argc, argv)))) return 0;
+  InitTables();
+  QApplication Application(argc, argv);
+  // Qt has taken its options out; file names stay their own bytes, as decoded text would lose
+  // any that are not valid in the locale.
+  const TViewerCommandLine Options = ParseViewerCommandLine(ArgumentsOf(argc, argv));
+  if (Options.Action == TViewerCommandLine::TAction::Refuse) {
+    std::fprintf(stderr, "tessera-viewer: %s\nTry 'tessera-viewer --help'.\n",
+                 Options.Complaint.c_str());
+    return 2;
+  }
+  const QString Directory = RuntimeDirectory();
+  if (Directory.isEmpty()) {
+    std::fputs("tessera-viewer: no folder of this user's own for the single-instance lock; "
+               "running without single instance\n",
+               stderr);
+    return RunFirstStart(Options, nullptr);
+  }
+  TSingleInstance Instance(Directory);
+  if (!Instance.TryLock()) {
+    // The running instance shows the file and comes to the front; this start ends quietly
+    // whether or not it could be reached.
+    const std::string& File = Options.File;
+    static_cast<void>(TSingleInstance::HandOver(
+        Directory, QByteArray::fromStdString(File.empty() ? File : AbsolutePath(File))));
+    return 0;
+  }
+  return RunFirstStart(Options, &Instance);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "ViewerCommandLine.h"
+#include "ViewerServices.h"
 #include "platform/FileLock.h"
 
 class QLocalSocket;
@@ -71,6 +73,10 @@ private:
 // forwarded path and comes to the front.
 void ConnectHandOver(TSingleInstance& Instance, TForm1& Form1);
 
-// The program: a second start hands its first argument over and ends; the first shows the
-// main window and the play-list window and runs until the main window closes.
+// The platform's services, with the memory budget the command line gives.
+[[nodiscard]] TViewerServices ViewerServicesFor(const TViewerCommandLine& Options);
+
+// The program: --help and --version print and end; a second start hands its file (the first
+// argument that is not an option) over and ends; the first shows the main window and the
+// play-list window and runs until the main window closes.
 int RunViewer(int argc, char* argv[]);

@@ -85,10 +85,18 @@ TEST(SingleInstance, SecondStartHandsItsFirstArgumentOverAsAnAbsolutePathAndEnds
   }
   EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"/abs/latin\351.vur"}), 0);
   EXPECT_EQ(First.Received.back(), "/abs/latin\351.vur");
+  // The file is the first argument that is not an option; one named like an option comes
+  // after "--" or with its folder.
+  EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"--memory-limit", "64", "m.vur"}), 0);
+  EXPECT_EQ(First.Received.back(), Folder + "m.vur");
+  EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"./--help"}), 0);
+  EXPECT_EQ(First.Received.back(), Folder + "--help");
+  EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"--", "--version"}), 0);
+  EXPECT_EQ(First.Received.back(), Folder + "--version");
 
   // Without an argument it only brings the running one to the front.
   EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {}), 0);
-  EXPECT_EQ(First.Received.size(), 5u);
+  EXPECT_EQ(First.Received.size(), 8u);
   EXPECT_EQ(First.Received.back(), "");
 }
 
