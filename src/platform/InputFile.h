@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "eventfile/MyStream.h"
-
 // Why an input could not be read.
 enum class TInputFault : std::uint8_t {
   None,
@@ -34,5 +32,5 @@ inline const std::string StandardInputName = "-";
 // The one rule for inputs. A named path is opened without waiting and judged by the opened
 // file itself, so what is read is what was checked: only a regular file of at most MaxBytes
 // is read, whole. StandardInputName reads standard input as a stream, up to MaxBytes.
-[[nodiscard]] TInputFile ReadInputFile(const std::string& Path,
-                                       std::int64_t MaxBytes = MaxStreamBytes);
+// Recordings are read up to the longest stream the core holds (MaxStreamBytes).
+[[nodiscard]] TInputFile ReadInputFile(const std::string& Path, std::int64_t MaxBytes);

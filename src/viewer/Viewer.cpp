@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "ViewerMenu.h"
+#include "eventfile/MyStream.h"
 #include "platform/InputFile.h"
 
 namespace {
@@ -69,7 +70,7 @@ void TForm1::OpenFile(const std::string& FileName) {
   // cannot be read leaves no bytes, which the replay rejects like a broken file. The replay
   // makes a fresh document, validates the bytes, applies the lock, takes the first step
   // (which sets the canvas up) and composites the canvas.
-  const TInputFile Input = ReadInputFile(FileName);
+  const TInputFile Input = ReadInputFile(FileName, MaxStreamBytes);
   FStartPaper.reset();
   if (!FReplay.OpenBytes(Input.Bytes, &FViewWindow)) {
     ReportBrokenFile(FileName);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "eventfile/MyStream.h"
 #include "platform/InputFile.h"
 #include "support/Fifo.h"
 #include "support/TempFile.h"
@@ -144,7 +145,7 @@ TEST(InputFile, UnreadableFileIsPermissionDenied) {
   const TempFile File(Pattern(5));
   fs::permissions(File.Path(), fs::perms::none);
   const auto Denied = [&] {
-    return ReadInputFile(File.Path()).Reason == "permission denied";
+    return ReadInputFile(File.Path(), MaxStreamBytes).Reason == "permission denied";
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(Denied());
@@ -181,7 +182,7 @@ TEST(InputFile, StandardInputIsReadAsAStreamUpToTheLimit) {
   TInputFile Folder;
   {
     const TStandardInput Input(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Folder = ReadInputFile(StandardInputName);
+    Folder = ReadInputFile(StandardInputName, MaxStreamBytes);
   }
   EXPECT_EQ(Folder.Reason, "is a directory");
 }

@@ -18,9 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ViewDpr.h"
 #include "ViewerHarness.h"
 #include "ViewerProcess.h"
+#include "viewer/ViewDpr.h"
 
 namespace {
 

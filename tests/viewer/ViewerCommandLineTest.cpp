@@ -6,10 +6,10 @@
 
 #include <QTemporaryDir>
 
-#include "ViewDpr.h"
-#include "ViewerCommandLine.h"
 #include "ViewerProcess.h"
 #include "document/Replay.h"
+#include "viewer/ViewDpr.h"
+#include "viewer/ViewerCommandLine.h"
 
 namespace {
 
