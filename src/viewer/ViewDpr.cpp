@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 
 #include "Viewer.h"

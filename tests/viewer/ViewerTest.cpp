@@ -35,6 +35,16 @@ void SpaceRelease(TForm1& Form, bool AutoRepeat) {
   QApplication::sendEvent(&Form, &Event);
 }
 
+// Drags Mime onto the window and drops it there; False when the window refused the drag.
+bool Drop(TForm1& Form, QMimeData& Mime) {
+  QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &Enter);
+  if (!Enter.isAccepted()) return false;
+  QDropEvent Dropped(QPointF(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &Dropped);
+  return true;
+}
+
 }  // namespace
 
 TEST(MainWindow, StartsIdleWithTheBlankCanvasAndAGreyBandOf32) {
@@ -229,11 +239,7 @@ TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   QList<QUrl> Urls;
   for (const std::string& Path : Mixed) Urls.push_back(QUrl::fromLocalFile(QString::fromStdString(Path)));
   Mime.setUrls(Urls);
-  QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&H.Form1, &Enter);
-  ASSERT_TRUE(Enter.isAccepted());
-  QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&H.Form1, &Drop);
+  ASSERT_TRUE(Drop(H.Form1, Mime));
   ASSERT_EQ(H.Form1.PlayList().FileCount(), 2);
   EXPECT_EQ(H.Form1.PlayList().FileList(0), Mixed[3]);
   EXPECT_EQ(H.Form1.PlayList().FileList(1), Mixed[1]);
@@ -248,6 +254,15 @@ TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 2);
   EXPECT_EQ(H.Steps(), 1);
   EXPECT_TRUE(H.Form1.Playing());
+
+  // A name that is not valid UTF-8 comes percent-encoded and is opened by its bytes.
+  const std::string Latin = H.Recording("latin\351.vur", 53);
+  QMimeData LatinMime;
+  LatinMime.setUrls(
+      {QUrl::fromEncoded("file://" + QByteArray::fromStdString(Latin).toPercentEncoding("/"))});
+  ASSERT_TRUE(Drop(H.Form1, LatinMime));
+  EXPECT_EQ(H.Form1.PlayList().FileList(0), Latin);
+  EXPECT_EQ(H.CanvasWidth(), 53);
 }
 
 TEST(MainWindow, ForwardedPathsPlayOnlyEventFilesAndAreAlwaysAnswered) {
