@@ -120,6 +120,8 @@ TInputFile ReadNamed(const std::string& Path, std::int64_t MaxBytes) {
   if (S_ISDIR(Info.st_mode)) return Failure(TInputFault::IsDirectory);
   if (!S_ISREG(Info.st_mode)) return Failure(TInputFault::NotRegularFile);
   if (Info.st_size > MaxBytes) return Failure(TInputFault::TooLarge);
+  // A regular file is read as any reader reads it, never by polling.
+  ::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
   return ReadRegular(Fd, static_cast<std::size_t>(Info.st_size));
 }
 

@@ -241,17 +241,16 @@ TEST(SingleInstance, ListensAgainAfterRunningOutOfDescriptors) {
   rlimit Low = Saved;
   Low.rlim_cur = std::min<rlim_t>(Saved.rlim_cur, 512);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &Low), 0);
-  std::vector<int> Filler;
-  for (int Fd; (Fd = ::dup(STDERR_FILENO)) >= 0;) Filler.push_back(Fd);
-  ASSERT_EQ(errno, EMFILE);
-  // One descriptor for the sender; the instance has none left to accept it with.
-  ::close(Filler.back());
-  Filler.pop_back();
+  // The sender waits in the backlog; then the instance has no descriptor left to accept it.
   QLocalSocket Sender;
   Sender.connectToServer(Socket);
+  std::vector<int> Filler;
+  for (int Fd; (Fd = ::dup(STDERR_FILENO)) >= 0;) Filler.push_back(Fd);
+  const int Error = errno;
   const bool Stopped = QTest::qWaitFor([&] { return !QFile::exists(Socket); }, 3000);
   for (const int Fd : Filler) ::close(Fd);
   ::setrlimit(RLIMIT_NOFILE, &Saved);
+  ASSERT_EQ(Error, EMFILE);
   ASSERT_TRUE(Stopped) << "accept() did not fail";
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Socket); }, 3 * RelistenIntervalMs));
