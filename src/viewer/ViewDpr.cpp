@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,15 +151,26 @@ std::vector<std::string> ArgumentsOf(int argc, char* argv[]) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
-// Prints the help or the version when the command line asks for one; True when it did.
-bool AnswerInformation(const TViewerCommandLine& Options) {
-  if (Options.Action == TViewerCommandLine::TAction::ShowHelp)
-    std::fputs(ViewerHelpText().c_str(), stdout);
-  else if (Options.Action == TViewerCommandLine::TAction::ShowVersion)
-    std::fputs(ViewerVersionText().c_str(), stdout);
-  else
-    return false;
-  return true;
+// Prints the help, the version or a usage error when the command line asks for one or
+// makes one; the exit code then, else nothing. An option it does not know counts only once
+// Qt has taken its own options out (AfterQt).
+std::optional<int> AnswerAtOnce(const TViewerCommandLine& Options, bool AfterQt) {
+  using TAction = TViewerCommandLine::TAction;
+  switch (Options.Action) {
+    case TAction::ShowHelp:
+      std::fputs(ViewerHelpText().c_str(), stdout);
+      return 0;
+    case TAction::ShowVersion:
+      std::fputs(ViewerVersionText().c_str(), stdout);
+      return 0;
+    case TAction::Refuse:
+      if (!AfterQt && !Options.UnknownOption.empty()) return {};
+      std::fprintf(stderr, "tessera-viewer: %s\nTry 'tessera-viewer --help'.\n",
+                   Options.Complaint.c_str());
+      return 2;
+    case TAction::Run: return {};
+  }
+  return {};
 }
 
 // Both windows, and the hand-over from later starts when there is an instance to listen.
@@ -180,19 +192,15 @@ int RunFirstStart(const TViewerCommandLine& Options, TSingleInstance* Instance) 
 }  // namespace
 
 int RunViewer(int argc, char* argv[]) {
-  // Answered before Qt starts, so no display is needed. Qt's own options are still among the
-  // arguments here, which is why a complaint waits for the second reading.
-  if (AnswerInformation(ParseViewerCommandLine(ArgumentsOf(argc, argv)))) return 0;
+  // Answered before Qt starts where possible, so no display is needed.
+  if (const auto Code = AnswerAtOnce(ParseViewerCommandLine(ArgumentsOf(argc, argv)), false))
+    return *Code;
   InitTables();
   QApplication Application(argc, argv);
   // Qt has taken its options out; file names stay their own bytes, as decoded text would lose
   // any that are not valid in the locale.
   const TViewerCommandLine Options = ParseViewerCommandLine(ArgumentsOf(argc, argv));
-  if (Options.Action == TViewerCommandLine::TAction::Refuse) {
-    std::fprintf(stderr, "tessera-viewer: %s\nTry 'tessera-viewer --help'.\n",
-                 Options.Complaint.c_str());
-    return 2;
-  }
+  if (const auto Code = AnswerAtOnce(Options, true)) return *Code;
   const QString Directory = RuntimeDirectory();
   if (Directory.isEmpty()) {
     std::fputs("tessera-viewer: no folder of this user's own for the single-instance lock; "

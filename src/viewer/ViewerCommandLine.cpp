@@ -45,6 +45,7 @@ TViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& Argume
       if (!Result.MemoryBudget)
         Complain(MemoryLimit + " takes a whole number of megabytes, at least 1");
     } else if (Options && IsOption(Argument)) {
+      if (Result.UnknownOption.empty()) Result.UnknownOption = Argument;
       Complain("unknown option " + Argument);
     } else if (!HaveFile) {
       Result.File = Argument;

@@ -16,6 +16,9 @@ struct TViewerCommandLine {
   std::string File;
   std::optional<std::size_t> MemoryBudget;  // bytes, from --memory-limit
   std::string Complaint;                    // why it was refused
+  // The first option it does not know. Before Qt has taken its own options out, that may be
+  // one of Qt's.
+  std::string UnknownOption;
 };
 
 // Reads the arguments that follow the program's name: --memory-limit MB (or

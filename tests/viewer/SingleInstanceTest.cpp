@@ -93,10 +93,13 @@ TEST(SingleInstance, SecondStartHandsItsFirstArgumentOverAsAnAbsolutePathAndEnds
   EXPECT_EQ(First.Received.back(), Folder + "--help");
   EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"--", "--version"}), 0);
   EXPECT_EQ(First.Received.back(), Folder + "--version");
+  // Qt's own options are Qt's.
+  EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {"-platform", "offscreen", "q.vur"}), 0);
+  EXPECT_EQ(First.Received.back(), Folder + "q.vur");
 
   // Without an argument it only brings the running one to the front.
   EXPECT_EQ(RunSecondStart(First.Runtime.path(), Work.path(), {}), 0);
-  EXPECT_EQ(First.Received.size(), 8u);
+  EXPECT_EQ(First.Received.size(), 9u);
   EXPECT_EQ(First.Received.back(), "");
 }
 

@@ -56,6 +56,7 @@ TEST(ViewerCommandLine, TheFileIsTheFirstArgumentThatIsNoOption) {
     EXPECT_EQ(Options.File, Case.File) << Case.Name;
     EXPECT_EQ(Options.MemoryBudget, Case.Budget) << Case.Name;
     EXPECT_EQ(Options.Complaint, Case.Complaint) << Case.Name;
+    EXPECT_EQ(Options.UnknownOption.empty(), !Case.Complaint.starts_with("unknown")) << Case.Name;
   }
 }
 
