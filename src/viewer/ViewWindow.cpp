@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "WindowPlacement.h"
+
 namespace {
 
 constexpr std::uint32_t Opaque = 0xFF000000u;
@@ -32,7 +34,10 @@ void TViewWindow::ClientSize(int& Width, int& Height) const {
   Height = FClient.height();
 }
 
-void TViewWindow::SetClientSize(int Width, int Height) { FClient.resize(Width, Height); }
+void TViewWindow::SetClientSize(int Width, int Height) {
+  const QRect Placed = ClientOnScreen(FClient, QSize(Width, Height));
+  if (Placed != FClient.geometry()) FClient.setGeometry(Placed);
+}
 
 int TViewWindow::FullScreenWidth() const {
   const QScreen* Screen = QGuiApplication::primaryScreen();

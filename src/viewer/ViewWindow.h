@@ -20,6 +20,7 @@ public:
   TViewWindow(QWidget& Client, std::function<void(const QString&)> ShowError);
 
   void ClientSize(int& Width, int& Height) const override;
+  // At most what the window's screen holds; a window that grows moves back onto the screen.
   void SetClientSize(int Width, int Height) override;
   // The primary screen's available width.
   int FullScreenWidth() const override;
