@@ -151,6 +151,7 @@ void TForm1::Timer1Timer() {
 void TForm1::paintEvent(QPaintEvent* Event) {
   QPainter Painter(this);
   Painter.drawImage(Event->rect(), FViewWindow.Image(), Event->rect());
+  FViewWindow.SettleOnScreen();
 }
 
 void TForm1::resizeEvent(QResizeEvent* Event) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The frame around the client area; nothing until the window system has shown the window.
+// The frame around the client area; nothing until the window system has framed the window.
 QMargins FrameMargins(const QWidget& Window) {
   const QRect Frame = Window.frameGeometry();
   const QRect Client = Window.geometry();
@@ -39,11 +39,12 @@ QRect ClientOnScreen(const QWidget& Window, QSize Client) {
   const QMargins Frame = FrameMargins(Window);
   const QRect Available = Screen->availableGeometry();
   const QSize Size = Client.boundedTo(Available.marginsRemoved(Frame).size()).expandedTo({1, 1});
-  if (Size == Current.size()) return Current;
   const QSize Outer = Size.grownBy(Frame);
   const QPoint FrameAt = Within(Window.frameGeometry().topLeft(), Outer, Available);
   return {FrameAt + QPoint(Frame.left(), Frame.top()), Size};
 }
+
+bool IsFramed(const QWidget& Window) { return !FrameMargins(Window).isNull(); }
 
 QPoint TitleBarOnScreen(const QWidget& Window, QPoint Wanted, const QWidget& Home) {
   // Before the window system has given the window its frame, the style's title bar stands in.

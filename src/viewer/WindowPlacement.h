@@ -10,11 +10,14 @@ class QWidget;
 // system the viewer was designed for keeps a window's size within the screen by itself;
 // window systems here leave that to the program.
 
-// The client geometry that gives Window a client area of Client: at most what the available
-// geometry of the window's screen holds besides the frame. When that changes the window's
-// size, the window moves as little as needed for its frame to lie within that geometry; a
-// fit that keeps the size leaves the window where the user put it.
+// The client geometry that gives Window a client area of Client, at most what the available
+// geometry of the window's screen holds besides the frame, nearest to where the window is
+// with its frame within that geometry.
 [[nodiscard]] QRect ClientOnScreen(const QWidget& Window, QSize Client);
+
+// Whether the window system has given Window its frame yet; until then (and without a
+// window manager) the frame's size is unknown and taken as nothing.
+[[nodiscard]] bool IsFramed(const QWidget& Window);
 
 // The frame position for Window nearest to Wanted that leaves its title bar on the screens:
 // Wanted itself while the title bar lies on them, else the nearest place within the

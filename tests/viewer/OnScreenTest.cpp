@@ -71,6 +71,20 @@ TEST(OnScreen, FittedMainWindowStaysOnTheScreenAndScrollsOverWhatItCannotHold) {
   EXPECT_EQ(H.Form1.frameGeometry(), Moved);
 }
 
+// Fitted before the window system has framed it, as when a file named on the command line
+// opens at start, the window is placed again once it is shown with its frame.
+TEST(OnScreen, WindowFittedBeforeItIsFramedSettlesOnTheScreen) {
+  TViewerHarness H;
+  const QRect Screen = Available(H.Form1);
+  H.Form1.move(Screen.right() - 200, Screen.bottom() - 150);
+  const QSize Half(Screen.width() / 2, Screen.height() / 2);
+  H.Form1.WMCopyData(H.Recording("half.vur", Half.width(), Half.height()));
+  ShowBoth(H);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return H.Form1.frameGeometry().bottomRight() == Screen.bottomRight(); }));
+  EXPECT_EQ(H.Form1.size(), Half + QSize(80, 80));
+}
+
 TEST(OnScreen, PlayListWindowDocksUnlessItsTitleBarWouldLeaveTheScreens) {
   TViewerHarness H;
   ShowBoth(H);
