@@ -43,10 +43,13 @@ protected:
     return Env;
   }
 
+  std::string Path(const std::string& Name) const {
+    return FData.filePath(QString::fromStdString(Name)).toStdString();
+  }
+
   std::string Save(const std::string& Name, const EventWriter& W) const {
-    const std::string Path = FData.filePath(QString::fromStdString(Name)).toStdString();
-    EXPECT_TRUE(W.SaveToFile(Path));
-    return Path;
+    EXPECT_TRUE(W.SaveToFile(Path(Name)));
+    return Path(Name);
   }
 
   QString TypeOf(const std::string& Path) const {
@@ -99,8 +102,8 @@ TEST_F(MimeType, RecordingsAreKnownByHowTheyStart) {
 }
 
 TEST_F(MimeType, TheDemoCopiedWithoutItsExtensionIsARecording) {
-  const std::string Copy = Save("demo", EventWriter());
-  fs::copy_file(TESSERA_DEMO_RECORDING, Copy, fs::copy_options::overwrite_existing);
+  const std::string Copy = Path("demo");
+  fs::copy_file(TESSERA_DEMO_RECORDING, Copy);
   EXPECT_EQ(TypeOf(Copy).toStdString(), Ours.toStdString());
 }
 
