@@ -162,14 +162,13 @@ bool TForm1::IsNormalState() const {
 }
 
 void TForm1::Timer1Timer() {
-  if (!isActiveWindow() || !Form2().CheckBox2.isChecked()) return;
-  const QRect Own = frameGeometry();
-  Form2().move(Own.x() - Form2().frameGeometry().width(), Own.y());
+  if (isActiveWindow() && Form2().CheckBox2.isChecked()) Form2().DockToMainWindow();
 }
 
 void TForm1::paintEvent(QPaintEvent* Event) {
   QPainter Painter(this);
   Painter.drawImage(Event->rect(), FViewWindow.Image(), Event->rect());
+  FViewWindow.SettleOnScreen();
 }
 
 void TForm1::resizeEvent(QResizeEvent* Event) {

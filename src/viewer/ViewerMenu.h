@@ -37,6 +37,9 @@ public:
   void RadioGroup1Click();
   void Image1Click();
   void Timer1Timer();
+  // To the left of the main window, level with its top; elsewhere only where that would put
+  // this window's title bar off the screens.
+  void DockToMainWindow();
 
   QPushButton Button1{QStringLiteral("フォルダ指定後再生"), this};
   TListBox ListBox1{this};

@@ -236,6 +236,23 @@ TEST(PlayListWindow, BannerOpensTheAboutPage) {
   EXPECT_EQ(Text(H.OpenedUrls[0].fileName()), "about.html");
 }
 
+// Rows stay 12 pixels apart, and what a name has below its baseline is drawn inside its
+// row: a name that ends in an underscore looks different from the name without it.
+TEST(PlayListWindow, FileNamesKeepTheirUnderscores) {
+  TViewerHarness H;
+  TListBox& List = H.Form2().ListBox1;
+  List.AddItem(QStringLiteral("10_grow"));
+  List.AddItem(QStringLiteral("10_grow_"));
+  H.Form2().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form2()));
+  const QRect Plain = List.visualItemRect(List.item(0));
+  const QRect Underscored = List.visualItemRect(List.item(1));
+  EXPECT_EQ(Plain.height(), 12);
+  EXPECT_EQ(Underscored.top() - Plain.top(), 12);
+  const QImage Shown = List.viewport()->grab().toImage();
+  EXPECT_NE(Shown.copy(Plain), Shown.copy(Underscored));
+}
+
 TEST(PlayListWindow, WindowsFollowEachOtherOnlyWithFollowOn) {
   TViewerHarness H;
   H.Form1.show();

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 
 #include "ViewerHarness.h"
@@ -445,7 +446,8 @@ TEST(MainWindow, ASecondStartRestoresAMinimisedWindow) {
 }
 
 // The scroll ranges, page steps, margins and fitted sizes of a 101 x 51 canvas in a 600 x 500
-// client at each zoom; m, the margin, is half the primary screen's width and read here.
+// client at each zoom; m, the margin, is half the primary screen's width and read here. The
+// fitted size is capped to what the screen holds besides the frame.
 TEST(MainWindow, ViewGeometryAtEachZoom) {
   struct TCase {
     const char* Name;
@@ -473,7 +475,9 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
     for (int Z = 0; Z < Case.Zoom; ++Z) H.Form1.ZoomInAt(true, 0, 0);
     for (int Z = 0; Z > Case.Zoom; --Z) H.Form1.ZoomOutAt(true, 0, 0);
     ASSERT_EQ(H.Form1.Paper().Display().Zoom(), Case.Zoom) << Case.Name;
-    EXPECT_EQ(H.Form1.size(), Case.Fitted) << Case.Name;
+    const QSize Frame = H.Form1.frameGeometry().size() - H.Form1.size();
+    const QSize Largest = H.Form1.screen()->availableGeometry().size() - Frame;
+    EXPECT_EQ(H.Form1.size(), Case.Fitted.boundedTo(Largest)) << Case.Name;
 
     H.Form1.resize(600, 500);
     EXPECT_EQ(H.Form1.ScrollBar1.maximum(), std::max(Case.ZoomedW + 2 * M - 600, 0)) << Case.Name;
