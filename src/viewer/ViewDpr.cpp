@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 namespace {
 
 const QString InstanceName = QStringLiteral("TesseraViewer");
+const QString DesktopId = QStringLiteral("io.github.tessera.Viewer");
 constexpr char AnswerByte = 1;
 
 // Against the working folder, with "." and ".." taken out as written.
@@ -197,6 +199,9 @@ int RunViewer(int argc, char* argv[]) {
     return *Code;
   InitTables();
   QApplication Application(argc, argv);
+  // What desktops match the windows to the launcher and its icon by.
+  QGuiApplication::setDesktopFileName(DesktopId);
+  QApplication::setWindowIcon(QIcon::fromTheme(DesktopId));
   // Qt has taken its options out; file names stay their own bytes, as decoded text would lose
   // any that are not valid in the locale.
   const TViewerCommandLine Options = ParseViewerCommandLine(ArgumentsOf(argc, argv));
