@@ -35,18 +35,22 @@ struct TExportCase {
   double Hold;
 };
 
+// The start of every stand-in of ffmpeg: it leaves a file where ffmpeg would, at its last
+// argument, for the export to succeed.
+const QString TouchTarget = "for a; do last=$a; done\n: > \"$last\"\n";
+
 // Where one case's files go, and the stand-ins of ffmpeg that time the stages apart.
 class TExportBench {
 public:
   explicit TExportBench(const TExportCase& Case) {
-    Options.Input = FDir.filePath("in.vur");
-    Options.Output = FDir.filePath("out.mp4");
-    Options.Size = Case.Size;
-    Options.Duration = Case.Duration;
-    Options.Hold = Case.Hold;
-    Options.Progress = TProgressShown::No;
-    Options.BudgetBytes = std::size_t{4} << 30;
-    FReady = Case.Recording().SaveToFile(QFile::encodeName(Options.Input).toStdString());
+    FOptions.Input = FDir.filePath("in.vur");
+    FOptions.Output = FDir.filePath("out.mp4");
+    FOptions.Size = Case.Size;
+    FOptions.Duration = Case.Duration;
+    FOptions.Hold = Case.Hold;
+    FOptions.Progress = TProgressShown::No;
+    FOptions.BudgetBytes = std::size_t{4} << 30;
+    FReady = Case.Recording().SaveToFile(QFile::encodeName(FOptions.Input).toStdString());
   }
 
   bool Ready() const { return FReady; }
@@ -59,9 +63,9 @@ public:
   // Runs the export once with a stand-in that keeps ffmpeg's arguments and the frames, so
   // that EncoderStage can run the encoder alone on them.
   bool Capture(QString& Error) {
-    const QString Ffmpeg = Script("capture-ffmpeg", TouchTarget + QString("printf '%s\\n' \"$@\" > '%1'\n"
-                                                            "exec cat > '%2'")
-                                                        .arg(Path("args.txt"), Path("frames.raw")));
+    const QString Keep = QString("printf '%s\\n' \"$@\" > '%1'\nexec cat > '%2'")
+                             .arg(Path("args.txt"), Path("frames.raw"));
+    const QString Ffmpeg = Script("capture-ffmpeg", TouchTarget + Keep);
     double Ms = 0;
     if (!Run(Ffmpeg, Ms, Error)) return false;
     QFile File(Path("args.txt"));
@@ -87,15 +91,11 @@ public:
 
   bool Export(ExportTimings& T, QString& Error) {
     QTextStream Err(&Error);
-    Options.Ffmpeg = "ffmpeg";
-    return RunExport(Options, Err, &T) == 0;
+    FOptions.Ffmpeg = "ffmpeg";
+    return RunExport(FOptions, Err, &T) == 0;
   }
 
 private:
-  // A stand-in must leave a file where ffmpeg would, the last argument, for the export to
-  // succeed.
-  inline static const QString TouchTarget = "for a; do last=$a; done\n: > \"$last\"\n";
-
   QString Path(const QString& Name) const { return FDir.filePath(Name); }
 
   QString Script(const QString& Name, const QString& Body) const {
@@ -108,15 +108,15 @@ private:
 
   bool Run(const QString& Ffmpeg, double& Ms, QString& Error) {
     QTextStream Err(&Error);
-    Options.Ffmpeg = Ffmpeg;
+    FOptions.Ffmpeg = Ffmpeg;
     ExportTimings T;
-    const bool Done = RunExport(Options, Err, &T) == 0;
+    const bool Done = RunExport(FOptions, Err, &T) == 0;
     Ms = T.TotalMs;
     return Done;
   }
 
   QTemporaryDir FDir;
-  ExportOptions Options;
+  ExportOptions FOptions;
   QStringList FEncoderArguments;
   bool FReady = false;
 };

@@ -165,7 +165,8 @@ QJsonObject InfoObject(const RecordingInfo& Info) {
 
 int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
   int Status = 0;
-  for (const QString& Input : Options.Inputs) Status = std::max(Status, InfoOnFile(Input, Options, Out, Err));
+  for (const QString& Input : Options.Inputs)
+    Status = std::max(Status, InfoOnFile(Input, Options, Out, Err));
   return Status;
 }
 

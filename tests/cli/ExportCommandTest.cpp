@@ -49,7 +49,7 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
       {"size without height", {In, "-o", Out, "--size", "320"}, "--size takes WIDTHxHEIGHT"},
       {"size of 0", {In, "-o", Out, "--size", "0x240"}, "--size takes WIDTHxHEIGHT"},
       {"size neither", {In, "-o", Out, "--size", "large"}, "both at least 1, or original"},
-      {"crf above H.264's", {In, "-o", Out, "--crf", "52"}, "--crf takes a whole number from 0 to 51"},
+      {"crf above H.264's", {In, "-o", Out, "--crf", "52"}, "a whole number from 0 to 51"},
       {"crf above VP9's", {In, "-o", F.Path("o.webm"), "--crf", "64"}, "from 0 to 63"},
       {"crf of a GIF", {In, "-o", F.Path("o.gif"), "--crf", "20"}, "--crf is for .mp4 and .webm"},
       {"crf not whole", {In, "-o", Out, "--crf", "20.5"}, "--crf takes a whole number"},
