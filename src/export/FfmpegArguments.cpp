@@ -13,12 +13,22 @@ QString RateText(const TFrameRate& Rate) {
 
 // Our frames as they lie in memory: B, G, R and an unused byte per pixel. Not bgra: the
 // view background's top byte is 0 and would turn transparent in GIF and VP9.
+//
+// ffmpeg 5 reads a single input on the thread that also converts the frames and feeds the
+// encoder, so that thread waits for the pipe on every frame. A second input that gives
+// nothing (one 2 x 2 frame, not mapped) makes ffmpeg read each input on a thread of its own,
+// which takes the next frame from the pipe while the last one is converted; two frames may
+// wait there.
 QStringList RawInput(const TRawVideo& Input) {
-  return {"-f",          "rawvideo",
-          "-pix_fmt",    "bgr0",
-          "-video_size", QString("%1x%2").arg(Input.Size.width()).arg(Input.Size.height()),
-          "-framerate",  RateText(Input.Rate),
-          "-i",          "pipe:0"};
+  return {"-thread_queue_size", "2",
+          "-f",                 "rawvideo",
+          "-pix_fmt",           "bgr0",
+          "-video_size",        QString("%1x%2").arg(Input.Size.width()).arg(Input.Size.height()),
+          "-framerate",         RateText(Input.Rate),
+          "-i",                 "pipe:0",
+          "-f",                 "lavfi",
+          "-i",                 "nullsrc=s=2x2:d=0.04",
+          "-map",               "0:v"};
 }
 
 // The conversion to 4:2:0 done by our own filter with the matrix and range that the tags

@@ -39,8 +39,9 @@ TEST(FfmpegArguments, AreTheseLists) {
   const QStringList Common = {"-hide_banner", "-nostats", "-loglevel", "error",
                               "-progress",    "pipe:1",   "-y"};
   const auto Raw = [](const char* Rate) {
-    return QStringList{"-f",      "rawvideo",   "-pix_fmt", "bgr0", "-video_size",
-                       "320x240", "-framerate", Rate,       "-i",   "pipe:0"};
+    return QStringList{"-thread_queue_size", "2", "-f", "rawvideo", "-pix_fmt", "bgr0",
+                       "-video_size", "320x240", "-framerate", Rate, "-i", "pipe:0", "-f",
+                       "lavfi", "-i", "nullsrc=s=2x2:d=0.04", "-map", "0:v"};
   };
   const QStringList Bt709 = {"-vf",
                              "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
