@@ -6,6 +6,7 @@
 
 #include "Channel.h"
 #include "PixelKernelsFast.h"
+#include "TrueCnvs.h"
 
 namespace {
 
@@ -54,8 +55,36 @@ void PaintThroughMaskRowReference(std::uint32_t* D, const std::uint8_t* M, int N
   }
 }
 
-constexpr TRowKernels ReferenceKernels{AddRowReference, SubtractRowReference,
-                                       MultiplyRowReference, PaintThroughMaskRowReference};
+// m = byte 3 of c: m = 255 stores c with byte 3 = 255; otherwise d := LerpByte(d, c, m) on
+// bytes 0..2
+void BlendRowReference(std::uint32_t* D, const std::uint32_t* C, int N) {
+  for (int I = 0; I < N; ++I)
+    D[I] = BlendedPixel(D[I], C[I] | 0xFF000000u, static_cast<std::uint8_t>(C[I] >> 24));
+}
+
+// m <= 1 copies the centre; otherwise (w x centre + the eight neighbours) div (8 + w) per
+// colour byte, w = 32 - min(m, 31), byte 3 = 255
+void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uint8_t* M, int N) {
+  for (int I = 0; I < N; ++I) {
+    if (M[I] <= 1) {
+      D[I] = S.Centre[I];
+      continue;
+    }
+    const int W = 32 - std::min<int>(M[I], 31);
+    std::uint32_t V = 0xFF000000u;
+    for (int K = 0; K < 24; K += 8) {
+      int Sum = (W - 1) * static_cast<int>(S.Mid[I] >> K & 0xFF);
+      for (const std::uint32_t* Row : {S.Above, S.Mid, S.Below})
+        for (int J = -1; J <= 1; ++J) Sum += static_cast<int>(Row[I + J] >> K & 0xFF);
+      V |= static_cast<std::uint32_t>(Sum / (8 + W)) << K;
+    }
+    D[I] = V;
+  }
+}
+
+constexpr TRowKernels ReferenceKernels{AddRowReference,      SubtractRowReference,
+                                       MultiplyRowReference, PaintThroughMaskRowReference,
+                                       BlendRowReference,    MaskedBlurRowReference};
 // Wide where the processor runs it, so that a program asking for it anywhere stays sound.
 KernelPath WidestFastPath() {
   static const bool WideRuns = WideKernelsRun();

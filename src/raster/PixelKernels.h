@@ -2,20 +2,39 @@
 
 #include <cstdint>
 
-// Row kernels of the colour transfers: each changes bytes 0..2 of the N pixels at D and
-// keeps their byte 3. The reference kernels apply the rules byte by byte through the tables;
-// the fast kernels give the identical bytes with exact integer arithmetic on vectors and
-// need D apart from S and M.
+// Row kernels of the colour transfers and the drawing primitives: each changes the N pixels
+// at D, the transfers only bytes 0..2. The reference kernels apply the rules byte by byte
+// through the tables and divisions; the fast kernels give the identical bytes with exact
+// integer arithmetic on vectors and need D apart from their sources.
 using TTransferRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* S, int N,
                                     std::uint8_t Alpha);
 using TMaskRowKernel = void (*)(std::uint32_t* D, const std::uint8_t* M, int N,
                                 std::uint32_t C);
+
+// The source rows of a masked blur row: Above, Mid and Below are the rows around it read with
+// clamped coordinates, each from one pixel before the row to one after it (Above[-1] ..
+// Above[N]); Centre holds the row's own pixels as they are, unclamped.
+struct TBlurRows {
+  const std::uint32_t* Above;
+  const std::uint32_t* Mid;
+  const std::uint32_t* Below;
+  const std::uint32_t* Centre;
+};
+using TBlendRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* C, int N);
+using TMaskedBlurRowKernel = void (*)(std::uint32_t* D, const TBlurRows& S, const std::uint8_t* M,
+                                      int N);
 
 struct TRowKernels {
   TTransferRowKernel Add;           // Sat(d + s) at 255, else Sat(d + Mul(Alpha, s))
   TTransferRowKernel Subtract;      // Sat(d - s) at 255, else Sat(d - Mul(Alpha, s))
   TTransferRowKernel Multiply;      // Mul(d, s) at 255, else Mul(d, Fade(Alpha, s))
   TMaskRowKernel PaintThroughMask;  // m = 0 keeps d, else Lerp(d, c, m)
+  // Each c carries its opacity m in byte 3: m = 255 stores c with byte 3 set to 255, else
+  // Lerp(d, c, m) on bytes 0..2 (m = 0 keeps d)
+  TBlendRowKernel Blend;
+  // m <= 1 copies the centre, else each of bytes 0..2 := (w x centre + the eight neighbours)
+  // div (8 + w) with w = 32 - min(m, 31), and byte 3 := 255
+  TMaskedBlurRowKernel MaskedBlur;
 };
 
 // Fast and Wide give the same bytes as Reference, on 16- and 32-byte vectors. Wide needs AVX2

@@ -100,39 +100,86 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
   }
 }
 
-// Every (old, target, mask) triple: for each target, one pixel per (mask, old) pair, the mask
-// changing from pixel to pixel so that a mix-up of the pixels of one vector shows. The three
-// colour bytes map old and target through different permutations, so a channel mix-up shows.
-::testing::AssertionResult PaintFollowsRule(KernelPath P, int Target) {
+// The two blends toward a colour: through a mask of opacities (0 keeps the pixel), and with
+// each pixel's opacity in byte 3 of its colour (255 stores the colour whole, byte 3 as 255).
+enum class BlendRule { ThroughMask, ByColour };
+
+// Every (old, target, opacity) triple: for each target, one pixel per (opacity, old) pair, the
+// opacity changing from pixel to pixel so that a mix-up of the pixels of one vector shows. The
+// three colour bytes map old and target through different permutations, so a channel mix-up
+// shows.
+::testing::AssertionResult BlendFollowsRule(BlendRule Rule, KernelPath P, int Target) {
   auto Spread = [](int V) {
     return static_cast<std::uint32_t>(V | (V ^ 0x5A) << 8 | (255 - V) << 16);
   };
   const std::uint32_t C = Spread(Target) | 0xAB000000u;
-  std::vector<std::uint32_t> Old(65536), D(65536);
+  std::vector<std::uint32_t> Old(65536), D(65536), Colours(65536);
   std::vector<std::uint8_t> M(65536);
   for (int I = 0; I < 65536; ++I) {
-    M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(I);
-    Old[static_cast<std::size_t>(I)] = Spread(I >> 8) | static_cast<std::uint32_t>(I) << 24;
+    const auto K = static_cast<std::size_t>(I);
+    M[K] = static_cast<std::uint8_t>(I);
+    Old[K] = Spread(I >> 8) | static_cast<std::uint32_t>(I) << 24;
+    Colours[K] = Spread(Target) | std::uint32_t{M[K]} << 24;
   }
   D = Old;
-  RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
+  if (Rule == BlendRule::ThroughMask)
+    RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
+  else
+    RowKernels(P).Blend(D.data(), Colours.data(), 65536);
   for (std::size_t I = 0; I < D.size(); ++I) {
     for (int K = 0; K < 4; ++K) {
       const std::uint8_t O = ByteOf(Old[I], K);
-      const std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
+      std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
+      if (Rule == BlendRule::ByColour && M[I] == 255) Want = K == 3 ? 255 : ByteOf(C, K);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << NameOf(P) << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K)
-               << " at mask " << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
+               << NameOf(P) << (Rule == BlendRule::ThroughMask ? " through the mask" : " by colour")
+               << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K)
+               << " at opacity " << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
       }
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-TEST(KernelExactness, PaintThroughMaskAtEveryOldTargetAndMask) {
+TEST(KernelExactness, BlendsAtEveryOldTargetAndOpacity) {
   for (int Target = 0; Target < 256; ++Target) {
-    for (KernelPath P : AllPaths) ASSERT_TRUE(PaintFollowsRule(P, Target));
+    for (KernelPath P : AllPaths) {
+      ASSERT_TRUE(BlendFollowsRule(BlendRule::ThroughMask, P, Target));
+      ASSERT_TRUE(BlendFollowsRule(BlendRule::ByColour, P, Target));
+    }
+  }
+}
+
+// The masked blur rows of both vector widths against the reference row on random rows of
+// every length up to past a tile, with every mask byte: 0 and 1 copy, up to 31 weigh the
+// centre less, above it the plain mean. Some rows are all 255, the largest sums.
+TEST(KernelExactness, MaskedBlurRowsEqualTheReference) {
+  std::mt19937 Rng(77);
+  for (int Round = 0; Round < 3000; ++Round) {
+    const int N = 1 + static_cast<int>(Rng() % 70);
+    const bool Full = Rng() % 8 == 0;
+    const auto Pixel = [&] { return Full ? 0xFFFFFFFFu : static_cast<std::uint32_t>(Rng()); };
+    std::vector<std::uint32_t> Rows[3], Centre(static_cast<std::size_t>(N));
+    for (auto& Row : Rows) {
+      Row.resize(static_cast<std::size_t>(N) + 2);
+      for (auto& V : Row) V = Pixel();
+    }
+    for (auto& V : Centre) V = Pixel();
+    std::vector<std::uint8_t> M(static_cast<std::size_t>(N));
+    for (auto& V : M) V = static_cast<std::uint8_t>(Rng() % 2 ? Rng() % 40 : Rng());
+    const TBlurRows S{Rows[0].data() + 1, Rows[1].data() + 1, Rows[2].data() + 1, Centre.data()};
+    std::vector<std::uint32_t> Want(static_cast<std::size_t>(N)), Got(Want.size());
+    RowKernels(KernelPath::Reference).MaskedBlur(Want.data(), S, M.data(), N);
+    for (KernelPath P : VectorPaths) {
+      RowKernels(P).MaskedBlur(Got.data(), S, M.data(), N);
+      for (int I = 0; I < N; ++I) {
+        const auto K = static_cast<std::size_t>(I);
+        ASSERT_EQ(Hex(Got[K]), Hex(Want[K]))
+            << NameOf(P) << ", round " << Round << ", pixel " << I << " of " << N << ", mask "
+            << +M[K];
+      }
+    }
   }
 }
 
