@@ -122,6 +122,8 @@ public:
   void MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const;
 
 private:
+  friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
+
   enum class TTileKind : bool { Colour, Channel };
 
   // The write path: the tile at (TX, TY), created when absent; nullptr out of range.

@@ -1,0 +1,248 @@
+#include "BlockDrawRows.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "BlockSourceRows.h"
+#include "PixelKernels.h"
+
+using namespace BlockDrawMath;
+
+namespace {
+
+// Visits the tiles that the pixels Run (non-negative) cross, one call per tile with its
+// column and the part of Run inside it.
+template <class F>
+void ForEachTileRun(TRange Run, F Visit) {
+  for (int X = Run.First; X <= Run.Last;) {
+    const int TX = TBlock::TileIndex(X);
+    const int End = std::min(Run.Last, TX * TileSize + TileSize - 1);
+    Visit(TX, TRange{X, End});
+    X = End + 1;
+  }
+}
+
+int Length(TRange R) { return R.Last - R.First + 1; }
+
+// Out[X - Run.First] := Make(the value of a disc of strength A at pixel X of the row at DY),
+// for the pixels Run of that row: the interior value on All (one run, constant unless soft),
+// the rim value elsewhere, with the row's sample reach.
+template <int Scale, class T, class F>
+void DiscRowValues(const TDiscGrid<Scale>& Disc, i64 DY,
+                   const typename TDiscGrid<Scale>::TSampleRows& Samples, TRange Run, TRange All,
+                   i64 A, bool IsSoft, T* Out, F Make) {
+  const TRange Interior = All.Within(Run);
+  const auto Rim = [&](int X) {
+    const i64 DX = Disc.ColumnOffset(X);
+    const int N = TDiscGrid<Scale>::SamplesInside(Samples, DX);
+    Out[X - Run.First] = Make(Disc.RimValue(N, DX, DY, A, IsSoft));
+  };
+  if (Interior.Empty()) {
+    for (int X = Run.First; X <= Run.Last; ++X) Rim(X);
+    return;
+  }
+  for (int X = Run.First; X < Interior.First; ++X) Rim(X);
+  T* Inside = Out + (Interior.First - Run.First);
+  if (IsSoft && Disc.RR < TDivider::Limit / 255) {
+    const TDivider ByRR(Disc.RR);
+    for (int X = Interior.First; X <= Interior.Last; ++X)
+      Inside[X - Interior.First] =
+          Make((A * Disc.InteriorFalloff(ByRR, Disc.ColumnOffset(X), DY)) >> 8);
+  } else if (IsSoft) {
+    for (int X = Interior.First; X <= Interior.Last; ++X)
+      Inside[X - Interior.First] = Make(Disc.InteriorValue(Disc.ColumnOffset(X), DY, A, true));
+  } else {
+    std::fill_n(Inside, Length(Interior), Make(A));
+  }
+  for (int X = Interior.Last + 1; X <= Run.Last; ++X) Rim(X);
+}
+
+using TBytes = std::uint8_t __attribute__((vector_size(16)));
+
+TBytes LoadBytes(const std::uint8_t* P) {
+  TBytes V;
+  std::memcpy(&V, P, sizeof V);
+  return V;
+}
+
+// Whether some Values[i] exceeds Old[i] (Old nullptr: 0), 16 bytes at a time; a last short
+// stretch overlaps the one before it.
+bool AnyLarger(const std::uint8_t* Old, const std::uint8_t* Values, int N) {
+  if (N < 16 || !Old) {
+    for (int I = 0; I < N; ++I)
+      if (Values[I] > (Old ? Old[I] : 0)) return true;
+    return false;
+  }
+  for (int I = 0;; I += 16) {
+    I = std::min(I, N - 16);
+    const auto Larger =
+        std::bit_cast<std::array<std::uint64_t, 2>>(LoadBytes(Values + I) > LoadBytes(Old + I));
+    if ((Larger[0] | Larger[1]) != 0) return true;
+    if (I == N - 16) return false;
+  }
+}
+
+// Row[i] := max(Row[i], Values[i]), 16 bytes at a time; a stretch done twice changes nothing
+// the second time.
+void RaiseRow(std::uint8_t* Row, const std::uint8_t* Values, int N) {
+  if (N < 16) {
+    for (int I = 0; I < N; ++I) Row[I] = std::max(Row[I], Values[I]);
+    return;
+  }
+  for (int I = 0;; I += 16) {
+    I = std::min(I, N - 16);
+    const TBytes R = LoadBytes(Row + I), V = LoadBytes(Values + I);
+    const TBytes Max = R > V ? R : V;
+    std::memcpy(Row + I, &Max, sizeof Max);
+    if (I == N - 16) return;
+  }
+}
+
+}  // namespace
+
+std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, int TX, int Y) {
+  return B.WritableColourTile(TX, TBlock::TileIndex(Y))->PixelRow(TBlock::TileOffset(Y));
+}
+
+// The tile is written (and created) only when some value is larger than its pixel, as the
+// pixel API writes only then.
+void TBlockRows::RaiseChannelRun(TBlock& B, int TX, int Y, TRange Run, const std::uint8_t* Values) {
+  const int TY = TBlock::TileIndex(Y), LY = TBlock::TileOffset(Y),
+            LX = TBlock::TileOffset(Run.First);
+  const TChannel* Old = B.GetTile(TX, TY);
+  if (AnyLarger(Old ? Old->Row(LY) + LX : nullptr, Values, Length(Run)))
+    RaiseRow(B.WritableChannelTile(TX, TY)->Row(LY) + LX, Values, Length(Run));
+}
+
+void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
+                            bool IsSoft, std::uint32_t C) {
+  const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
+  // The blend kernel takes each pixel's opacity in the colour's byte 3.
+  const auto Colour = [C](i64 Alpha) {
+    return (C & 0xFFFFFF) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(Alpha)) << 24;
+  };
+  std::uint32_t Colours[TileSize];
+  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+    const i64 DY = Disc.RowOffset(Y);
+    const TDiscRow R = Disc.Row(DY, Cols);
+    if (R.Some.Empty()) continue;
+    const auto Samples = Disc.SampleRows(DY);
+    ForEachTileRun(R.Some, [&](int TX, TRange Run) {
+      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Colours, Colour);
+      Blend(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Length(Run));
+    });
+  }
+}
+
+void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, TRange Cols, i64 A,
+                             bool IsSoft, bool Large) {
+  std::uint8_t Values[TileSize];
+  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+    const i64 DY = Disc.RowOffset(Y);
+    // A small disc counts the samples of every pixel of its square.
+    const TDiscRow R = Large ? Disc.Row(DY, Cols) : TDiscRow{Cols, {0, -1}};
+    if (R.Some.Empty()) continue;
+    const auto Samples = Disc.SampleRows(DY);
+    ForEachTileRun(R.Some, [&](int TX, TRange Run) {
+      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Values,
+                    [](i64 V) { return static_cast<std::uint8_t>(V); });
+      RaiseChannelRun(B, TX, Y, Run, Values);
+    });
+  }
+}
+
+void TBlockRows::RowSpan(TBlock& B, int Y, TRange Run, i64 HW, i64 C, i64 V) {
+  std::uint8_t Values[TileSize];
+  ForEachTileRun(Run, [&](int TX, TRange Part) {
+    for (int X = Part.First; X <= Part.Last; ++X)
+      Values[X - Part.First] =
+          static_cast<std::uint8_t>(SpanValue(HW, C, V, X, TSubPositions::ClosedForm));
+    RaiseChannelRun(B, TX, Y, Part, Values);
+  });
+}
+
+void TBlockRows::ColumnSpan(TBlock& B, int X, TRange Run, i64 HW, i64 C, i64 V) {
+  const int TX = TBlock::TileIndex(X), LX = TBlock::TileOffset(X);
+  ForEachTileRun(Run, [&](int TY, TRange Part) {
+    // One pixel per tile row: the column's pixels gathered into a run and put back.
+    std::uint8_t Values[TileSize], Column[TileSize] = {};
+    const int FirstRow = TBlock::TileOffset(Part.First), N = Length(Part);
+    for (int Y = Part.First; Y <= Part.Last; ++Y)
+      Values[Y - Part.First] =
+          static_cast<std::uint8_t>(SpanValue(HW, C, V, Y, TSubPositions::ClosedForm));
+    const TChannel* Old = B.GetTile(TX, TY);
+    for (int I = 0; Old && I < N; ++I) Column[I] = Old->Row(FirstRow + I)[LX];
+    if (!AnyLarger(Column, Values, N)) return;
+    TChannel* T = B.WritableChannelTile(TX, TY);
+    for (int I = 0; I < N; ++I) {
+      std::uint8_t& P = T->Row(FirstRow + I)[LX];
+      P = std::max(P, Values[I]);
+    }
+  });
+}
+
+void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGrid<4>& Disc,
+                          TRange Rows, TRange Cols) {
+  if (Disc.RR <= 0) return;  // no pixel lies wholly inside
+  const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
+  // Box sums stay below TDivider::Limit (SpreadLimit).
+  const TDivider ByN((2 * i64{S} + 1) * (2 * i64{S} + 1));
+  const auto DivideByN = [&ByN](i64 V) { return ByN.Divide(V); };
+  const TDivider ByRR(Disc.RR);
+  const bool DivideFalloff = Disc.RR < TDivider::Limit / 255;
+  std::uint32_t Colours[TileSize];
+  TBoxSums Box(Source, S, Cols, Rows.First);
+  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+    const std::vector<TRgbSum>& Sums = Box.NextRow();
+    const i64 DY = Disc.RowOffset(Y);
+    ForEachTileRun(Disc.Row(DY, Cols).All, [&](int TX, TRange Run) {
+      for (int X = Run.First; X <= Run.Last; ++X) {
+        const i64 DX = Disc.ColumnOffset(X);
+        const i64 Alpha = DivideFalloff ? Disc.InteriorFalloff(ByRR, DX, DY) : Disc.Falloff(DX, DY);
+        Colours[X - Run.First] = (RgbColourOf(Sums[X - Cols.First], DivideByN) & 0xFFFFFF) |
+                                 static_cast<std::uint32_t>(Alpha) << 24;
+      }
+      Blend(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Length(Run));
+    });
+  }
+}
+
+void TBlockRows::MaskedBlur(const TBlock& Source, TBlock& Target, const TBlock& Mask, TRange Rows,
+                            TRange Cols) {
+  static constexpr std::uint8_t NoCoverage[TileSize] = {};
+  const TMaskedBlurRowKernel Blur = RowKernels(ActiveKernelPath()).MaskedBlur;
+  const int N = Length(Cols);
+  // The clamped source rows around the row, each from Cols.First - 1 to Cols.Last + 1.
+  std::vector<std::uint32_t> Above(N + 2), Mid(N + 2), Below(N + 2), Centre(N);
+  const auto ReadAround = [&](int Y, std::vector<std::uint32_t>& Row) {
+    ReadClampedRow(Source, Y, Cols.First - 1, Cols.Last + 1, Row.data());
+  };
+  ReadAround(Rows.First - 1, Above);
+  ReadAround(Rows.First, Mid);
+  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+    if (Y > Rows.First) {
+      std::swap(Above, Mid);
+      std::swap(Mid, Below);
+    }
+    ReadAround(Y + 1, Below);
+    // The row's own pixels, which the clamped middle row holds where nothing was clamped.
+    const std::uint32_t* Own = Mid.data() + 1;
+    if (Y >= Source.Height() || Cols.Last >= Source.Width()) {
+      ReadPixelRow(Source, Y, Cols.First, Cols.Last, Centre.data());
+      Own = Centre.data();
+    }
+    const int TY = TBlock::TileIndex(Y), LY = TBlock::TileOffset(Y);
+    ForEachTileRun(Cols, [&](int TX, TRange Run) {
+      const int At = Run.First - Cols.First, LX = TBlock::TileOffset(Run.First);
+      const TChannel* M = Mask.GetTile(TX, TY);
+      std::uint32_t* Row = Target.WritableColourTile(TX, TY)->PixelRow(LY);
+      Blur(Row + LX, {Above.data() + 1 + At, Mid.data() + 1 + At, Below.data() + 1 + At, Own + At},
+           M ? M->Row(LY) + LX : NoCoverage, Length(Run));
+    });
+  }
+}
