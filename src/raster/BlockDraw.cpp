@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "Block.h"
 #include "BlockDrawMath.h"
@@ -145,14 +147,22 @@ void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, 
     TBlockRows::BlurDisc(*this, Source, S, Disc, Rows, Cols);
     return;
   }
-  // The reference form sums every box pixel on its own; a negative spread leaves the box
-  // empty, every sum 0.
+  // The sliding sums read source rows ahead of the writes, so a blur of Self sums directly;
+  // a negative spread leaves the box empty, every sum 0, as the direct sums give it.
+  std::optional<TBoxSums> Box;
+  if (ActiveBoxSums() == BoxSums::Sliding && &Source != this && S >= 0)
+    Box.emplace(Source, S, Cols, Rows.First);
   const i64 N = (2 * i64{S} + 1) * (2 * i64{S} + 1);
-  Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
-    if (Disc.Corners(DX, DY) != TCover::All) return;
-    const TRgbSum Sum = DirectBoxSum(Source, S, X, Y);
-    BlendPixel(X, Y, RgbColour(Sum, N), static_cast<std::uint8_t>(Disc.Falloff(DX, DY)));
-  });
+  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+    const std::vector<TRgbSum>* Sums = Box ? &Box->NextRow() : nullptr;
+    const i64 DY = Disc.RowOffset(Y);
+    for (int X = Cols.First; X <= Cols.Last; ++X) {
+      const i64 DX = Disc.ColumnOffset(X);
+      if (Disc.Corners(DX, DY) != TCover::All) continue;
+      const TRgbSum Sum = Sums ? (*Sums)[X - Cols.First] : DirectBoxSum(Source, S, X, Y);
+      BlendPixel(X, Y, RgbColour(Sum, N), static_cast<std::uint8_t>(Disc.Falloff(DX, DY)));
+    }
+  }
 }
 
 void TBlock::MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const {

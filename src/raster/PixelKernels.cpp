@@ -91,12 +91,15 @@ KernelPath WidestFastPath() {
   return WideRuns ? KernelPath::Wide : KernelPath::Fast;
 }
 
-KernelPath PathFromEnvironment() {
-  const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
-  return V != nullptr && std::strcmp(V, "1") == 0 ? KernelPath::Reference : WidestFastPath();
+bool EnvironmentSays(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V != nullptr && std::strcmp(V, "1") == 0;
 }
 
-KernelPath ActivePath = PathFromEnvironment();
+KernelPath ActivePath =
+    EnvironmentSays("TESSERA_REFERENCE_KERNELS") ? KernelPath::Reference : WidestFastPath();
+BoxSums ActiveSums =
+    EnvironmentSays("TESSERA_DIRECT_BOX_SUMS") ? BoxSums::Direct : BoxSums::Sliding;
 
 }  // namespace
 
@@ -108,3 +111,7 @@ const TRowKernels& RowKernels(KernelPath P) {
 KernelPath ActiveKernelPath() { return ActivePath; }
 
 void SetActiveKernelPath(KernelPath P) { ActivePath = P; }
+
+BoxSums ActiveBoxSums() { return ActiveSums; }
+
+void SetActiveBoxSums(BoxSums S) { ActiveSums = S; }

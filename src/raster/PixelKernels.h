@@ -49,14 +49,28 @@ const TRowKernels& RowKernels(KernelPath P);
 KernelPath ActiveKernelPath();
 void SetActiveKernelPath(KernelPath P);
 
-// Sets the active path for one scope, for the tests and benchmarks that compare the paths.
-class TKernelPathScope {
+// How the reference form of the blur disc sums its boxes: as sliding sums (exact integers, so
+// the same as the direct ones), or every box pixel read on its own, (2 spread + 1)^2 reads a
+// pixel, when TESSERA_DIRECT_BOX_SUMS=1 is set when the program starts. Apart from the kernel
+// path, so that the suite runs on the reference path at the sliding sums' speed.
+enum class BoxSums { Sliding, Direct };
+
+BoxSums ActiveBoxSums();
+void SetActiveBoxSums(BoxSums S);
+
+// Sets the active path (or way of summing) for one scope, for the tests and benchmarks that
+// compare them.
+template <class T, T (*Active)(), void (*SetActive)(T)>
+class TSettingScope {
 public:
-  explicit TKernelPathScope(KernelPath P) : FOld(ActiveKernelPath()) { SetActiveKernelPath(P); }
-  ~TKernelPathScope() { SetActiveKernelPath(FOld); }
-  TKernelPathScope(const TKernelPathScope&) = delete;
-  TKernelPathScope& operator=(const TKernelPathScope&) = delete;
+  explicit TSettingScope(T V) : FOld(Active()) { SetActive(V); }
+  ~TSettingScope() { SetActive(FOld); }
+  TSettingScope(const TSettingScope&) = delete;
+  TSettingScope& operator=(const TSettingScope&) = delete;
 
 private:
-  KernelPath FOld;
+  T FOld;
 };
+
+using TKernelPathScope = TSettingScope<KernelPath, ActiveKernelPath, SetActiveKernelPath>;
+using TBoxSumsScope = TSettingScope<BoxSums, ActiveBoxSums, SetActiveBoxSums>;

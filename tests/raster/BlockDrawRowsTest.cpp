@@ -13,9 +13,10 @@
 #include "raster/PixelKernels.h"
 
 // The row forms of the drawing primitives (on both vector widths) against their reference
-// forms, which go pixel by pixel through the block's pixel API: the same pixels and the same
-// tiles on random blocks, with primitives that cross tile and block edges and reach into
-// negative coordinates, discs of every radius class in both softness modes.
+// forms, which go pixel by pixel through the block's pixel API (the blur disc summing every
+// box pixel on its own): the same pixels and the same tiles on random blocks, with primitives that
+// cross tile and block edges and reach into negative coordinates, discs of every radius class in
+// both softness modes.
 
 namespace {
 
@@ -230,6 +231,7 @@ TEST(BlockDrawRows, EqualTheReferenceFormsOnRandomBlocks) {
     TScene Want(*Scenes[K]);
     {
       const TKernelPathScope Path(KernelPath::Reference);
+      const TBoxSumsScope Sums(BoxSums::Direct);
       Call.Run(Want, Call);
     }
     for (const KernelPath P : {KernelPath::Fast, KernelPath::Wide}) {
