@@ -148,15 +148,16 @@ struct TDiscGrid {
     return N;
   }
 
-  // The samples of the pixel row whose top edge lies at DY: on its sample row I, the sample
-  // offsets Z with Z * Z < RR - (DY + I)^2 are -Reach[I] .. Reach[I] (none when negative).
+  // The samples of the pixel row whose top edge lies at DY: on its sample row I (0 .. Scale -
+  // 1), the sample offsets Z with Z * Z < RR - (DY + I)^2 are -Reach[I] .. Reach[I] (none when
+  // negative); Reach[Scale] is that of the next pixel row's top edge, the pixel row's bottom.
   struct TSampleRows {
-    i64 Reach[Scale];
+    i64 Reach[Scale + 1];
   };
 
   TSampleRows SampleRows(i64 DY) const {
     TSampleRows R;
-    for (int I = 0; I < Scale; ++I) {
+    for (int I = 0; I <= Scale; ++I) {
       const i64 T = RR - (DY + I) * (DY + I);
       R.Reach[I] = T > 0 ? SquareRootFloor(T - 1) : -1;
     }
@@ -174,12 +175,6 @@ struct TDiscGrid {
   // 255 at the centre falling to 0 at the rim; only called when RR > 0.
   i64 Falloff(i64 DX, i64 DY) const {
     return std::max<i64>(255 - DivNonNegative((DX * DX + DY * DY) * 255, RR), 0);
-  }
-
-  // The falloff of an interior pixel (its corner (DX, DY) inside, so at least 1) through a
-  // divider by RR; RR x 255 below TDivider::Limit.
-  static i64 InteriorFalloff(const TDivider& ByRR, i64 DX, i64 DY) {
-    return 255 - ByRR.Divide((DX * DX + DY * DY) * 255);
   }
 
   // A times the share N / Scale^2 of the rim pixel's samples inside (times the falloff when
@@ -211,23 +206,23 @@ struct TDiscGrid {
   i64 ColumnOffset(int X) const { return i64{Scale} * X - CX; }
   i64 RowOffset(int Y) const { return i64{Scale} * Y - CY; }
 
-  // The pixels of Cols on the row whose top edge lies at DY from the centre, sorted by their
-  // corners as Corners sorts them. A corner offset Z lies inside along x when Z * Z < T, that
-  // is when |Z| <= SquareRootFloor(T - 1).
-  TDiscRow Row(i64 DY, TRange Cols) const {
-    const i64 Near = std::min(DY * DY, (DY + Scale) * (DY + Scale));
-    const i64 Far = std::max(DY * DY, (DY + Scale) * (DY + Scale));
+  // The pixels of Cols on the row whose top edge lies at DY, with sample rows Samples, sorted by
+  // their corners as Corners sorts them. A corner offset Z along x lies inside with the row's
+  // top or bottom edge when |Z| is within that edge's reach; the nearer edge reaches farther.
+  TDiscRow Row(i64 DY, const TSampleRows& Samples, TRange Cols) const {
+    const i64 NearReach = std::max(Samples.Reach[0], Samples.Reach[Scale]);
+    const i64 FarReach = std::min(Samples.Reach[0], Samples.Reach[Scale]);
     TDiscRow R{{0, -1}, {0, -1}};
-    if (RR - Near <= 0) return R;
-    // Both corners inside: -Q <= DX and DX + Scale <= Q.
-    if (RR - Far > 0) {
-      const i64 Q = SquareRootFloor(RR - Far - 1);
+    if (NearReach < 0) return R;
+    // Both corners inside: -FarReach <= DX and DX + Scale <= FarReach.
+    if (FarReach >= 0) {
+      const i64 Q = FarReach;
       R.All = Clamped(CeilDiv(CX - Q, Scale), FloorDiv(CX + Q - Scale, Scale)).Within(Cols);
     }
     // A corner inside: -Q - Scale <= DX <= Q. Exactly so, but for a disc under two samples
     // across (2Q + 1 < Scale), where a pixel can straddle the centre with both corners
     // outside; that pixel is then the only one of the row in the range.
-    const i64 Q = SquareRootFloor(RR - Near - 1);
+    const i64 Q = NearReach;
     R.Some = Clamped(CeilDiv(CX - Q - Scale, Scale), FloorDiv(CX + Q, Scale)).Within(Cols);
     if (R.Some.First == R.Some.Last && Corners(ColumnOffset(R.Some.First), DY) == TCover::None)
       R.Some = {0, -1};

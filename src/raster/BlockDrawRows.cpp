@@ -29,36 +29,57 @@ void ForEachTileRun(TRange Run, F Visit) {
 
 int Length(TRange R) { return R.Last - R.First + 1; }
 
-// Out[X - Run.First] := Make(the value of a disc of strength A at pixel X of the row at DY),
-// for the pixels Run of that row: the interior value on All (one run, constant unless soft),
-// the rim value elsewhere, with the row's sample reach.
-template <int Scale, class T, class F>
+// Out[X - Interior.First] := (A x the falloff) shr 8 for the interior pixels of the row at DY:
+// through the falloff kernel where it applies (A = 256 gives the falloff itself), else one by
+// one.
+template <int Scale>
+void InteriorFalloff(const TDiscGrid<Scale>& Disc, i64 DY, TRange Interior, i64 A,
+                     std::uint8_t* Out) {
+  if (A >= 0 && A <= 256 && Disc.RR < (1 << 24)) {
+    const TFalloffRow Row{static_cast<std::int32_t>(Disc.ColumnOffset(Interior.First)), Scale,
+                          static_cast<std::int32_t>(DY * DY), static_cast<std::int32_t>(Disc.RR),
+                          static_cast<std::int32_t>(A)};
+    RowKernels(ActiveKernelPath()).Falloff(Out, Row, Length(Interior));
+    return;
+  }
+  for (int X = Interior.First; X <= Interior.Last; ++X)
+    Out[X - Interior.First] =
+        static_cast<std::uint8_t>((A * Disc.Falloff(Disc.ColumnOffset(X), DY)) >> 8);
+}
+
+// Row[i] := Colours[i] blended in by Alphas[i] for a run of N pixels, through the row kernel;
+// a run shorter than a vector goes pixel by pixel, cheaper than the kernel's padding.
+void BlendRun(std::uint32_t* Row, const std::uint32_t* Colours, const std::uint8_t* Alphas, int N) {
+  if (N < 8) {
+    for (int I = 0; I < N; ++I) Row[I] = BlendedPixel(Row[I], Colours[I], Alphas[I]);
+    return;
+  }
+  RowKernels(ActiveKernelPath()).Blend(Row, Colours, Alphas, N);
+}
+
+// Out[X - Run.First] := the value of a disc of strength A at pixel X of the row at DY (as the
+// byte the primitives store), for the pixels Run of that row: the interior value on All (one
+// run, constant unless soft), the rim value elsewhere, with the row's sample reach.
+template <int Scale>
 void DiscRowValues(const TDiscGrid<Scale>& Disc, i64 DY,
                    const typename TDiscGrid<Scale>::TSampleRows& Samples, TRange Run, TRange All,
-                   i64 A, bool IsSoft, T* Out, F Make) {
+                   i64 A, bool IsSoft, std::uint8_t* Out) {
   const TRange Interior = All.Within(Run);
   const auto Rim = [&](int X) {
     const i64 DX = Disc.ColumnOffset(X);
     const int N = TDiscGrid<Scale>::SamplesInside(Samples, DX);
-    Out[X - Run.First] = Make(Disc.RimValue(N, DX, DY, A, IsSoft));
+    Out[X - Run.First] = static_cast<std::uint8_t>(Disc.RimValue(N, DX, DY, A, IsSoft));
   };
   if (Interior.Empty()) {
     for (int X = Run.First; X <= Run.Last; ++X) Rim(X);
     return;
   }
   for (int X = Run.First; X < Interior.First; ++X) Rim(X);
-  T* Inside = Out + (Interior.First - Run.First);
-  if (IsSoft && Disc.RR < TDivider::Limit / 255) {
-    const TDivider ByRR(Disc.RR);
-    for (int X = Interior.First; X <= Interior.Last; ++X)
-      Inside[X - Interior.First] =
-          Make((A * Disc.InteriorFalloff(ByRR, Disc.ColumnOffset(X), DY)) >> 8);
-  } else if (IsSoft) {
-    for (int X = Interior.First; X <= Interior.Last; ++X)
-      Inside[X - Interior.First] = Make(Disc.InteriorValue(Disc.ColumnOffset(X), DY, A, true));
-  } else {
-    std::fill_n(Inside, Length(Interior), Make(A));
-  }
+  std::uint8_t* Inside = Out + (Interior.First - Run.First);
+  if (!IsSoft)
+    std::fill_n(Inside, Length(Interior), static_cast<std::uint8_t>(A));
+  else
+    InteriorFalloff(Disc, DY, Interior, A, Inside);
   for (int X = Interior.Last + 1; X <= Run.Last; ++X) Rim(X);
 }
 
@@ -121,20 +142,17 @@ void TBlockRows::RaiseChannelRun(TBlock& B, int TX, int Y, TRange Run, const std
 
 void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
                             bool IsSoft, std::uint32_t C) {
-  const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
-  // The blend kernel takes each pixel's opacity in the colour's byte 3.
-  const auto Colour = [C](i64 Alpha) {
-    return (C & 0xFFFFFF) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(Alpha)) << 24;
-  };
   std::uint32_t Colours[TileSize];
+  std::fill_n(Colours, TileSize, C);
+  std::uint8_t Alphas[TileSize];
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
     const i64 DY = Disc.RowOffset(Y);
-    const TDiscRow R = Disc.Row(DY, Cols);
-    if (R.Some.Empty()) continue;
     const auto Samples = Disc.SampleRows(DY);
+    const TDiscRow R = Disc.Row(DY, Samples, Cols);
     ForEachTileRun(R.Some, [&](int TX, TRange Run) {
-      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Colours, Colour);
-      Blend(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Length(Run));
+      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Alphas);
+      BlendRun(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Alphas,
+               Length(Run));
     });
   }
 }
@@ -144,13 +162,11 @@ void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, T
   std::uint8_t Values[TileSize];
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
     const i64 DY = Disc.RowOffset(Y);
-    // A small disc counts the samples of every pixel of its square.
-    const TDiscRow R = Large ? Disc.Row(DY, Cols) : TDiscRow{Cols, {0, -1}};
-    if (R.Some.Empty()) continue;
     const auto Samples = Disc.SampleRows(DY);
+    // A small disc counts the samples of every pixel of its square.
+    const TDiscRow R = Large ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
     ForEachTileRun(R.Some, [&](int TX, TRange Run) {
-      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Values,
-                    [](i64 V) { return static_cast<std::uint8_t>(V); });
+      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Values);
       RaiseChannelRun(B, TX, Y, Run, Values);
     });
   }
@@ -188,26 +204,21 @@ void TBlockRows::ColumnSpan(TBlock& B, int X, TRange Run, i64 HW, i64 C, i64 V) 
 
 void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGrid<4>& Disc,
                           TRange Rows, TRange Cols) {
-  if (Disc.RR <= 0) return;  // no pixel lies wholly inside
-  const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
   // Box sums stay below TDivider::Limit (SpreadLimit).
   const TDivider ByN((2 * i64{S} + 1) * (2 * i64{S} + 1));
   const auto DivideByN = [&ByN](i64 V) { return ByN.Divide(V); };
-  const TDivider ByRR(Disc.RR);
-  const bool DivideFalloff = Disc.RR < TDivider::Limit / 255;
   std::uint32_t Colours[TileSize];
+  std::uint8_t Alphas[TileSize];
   TBoxSums Box(Source, S, Cols, Rows.First);
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
     const std::vector<TRgbSum>& Sums = Box.NextRow();
     const i64 DY = Disc.RowOffset(Y);
-    ForEachTileRun(Disc.Row(DY, Cols).All, [&](int TX, TRange Run) {
-      for (int X = Run.First; X <= Run.Last; ++X) {
-        const i64 DX = Disc.ColumnOffset(X);
-        const i64 Alpha = DivideFalloff ? Disc.InteriorFalloff(ByRR, DX, DY) : Disc.Falloff(DX, DY);
-        Colours[X - Run.First] = (RgbColourOf(Sums[X - Cols.First], DivideByN) & 0xFFFFFF) |
-                                 static_cast<std::uint32_t>(Alpha) << 24;
-      }
-      Blend(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Length(Run));
+    ForEachTileRun(Disc.Row(DY, Disc.SampleRows(DY), Cols).All, [&](int TX, TRange Run) {
+      InteriorFalloff(Disc, DY, Run, 256, Alphas);
+      for (int X = Run.First; X <= Run.Last; ++X)
+        Colours[X - Run.First] = RgbColourOf(Sums[X - Cols.First], DivideByN);
+      BlendRun(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Alphas,
+               Length(Run));
     });
   }
 }

@@ -55,11 +55,18 @@ void PaintThroughMaskRowReference(std::uint32_t* D, const std::uint8_t* M, int N
   }
 }
 
-// m = byte 3 of c: m = 255 stores c with byte 3 = 255; otherwise d := LerpByte(d, c, m) on
-// bytes 0..2
-void BlendRowReference(std::uint32_t* D, const std::uint32_t* C, int N) {
-  for (int I = 0; I < N; ++I)
-    D[I] = BlendedPixel(D[I], C[I] | 0xFF000000u, static_cast<std::uint8_t>(C[I] >> 24));
+// m = 255 stores c whole; otherwise d := LerpByte(d, c, m) on bytes 0..2
+void BlendRowReference(std::uint32_t* D, const std::uint32_t* C, const std::uint8_t* M, int N) {
+  for (int I = 0; I < N; ++I) D[I] = BlendedPixel(D[I], C[I], M[I]);
+}
+
+// (A x (255 - (DX^2 + DY^2) x 255 div RR)) shr 8
+void FalloffRowReference(std::uint8_t* Out, const TFalloffRow& Row, int N) {
+  for (int I = 0; I < N; ++I) {
+    const std::int64_t DX = Row.DX0 + std::int64_t{I} * Row.Step;
+    const std::int64_t Q = (DX * DX + Row.DY2) * 255 / Row.RR;
+    Out[I] = static_cast<std::uint8_t>((Row.A * (255 - Q)) >> 8);
+  }
 }
 
 // m <= 1 copies the centre; otherwise (w x centre + the eight neighbours) div (8 + w) per
@@ -82,9 +89,9 @@ void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uin
   }
 }
 
-constexpr TRowKernels ReferenceKernels{AddRowReference,      SubtractRowReference,
-                                       MultiplyRowReference, PaintThroughMaskRowReference,
-                                       BlendRowReference,    MaskedBlurRowReference};
+constexpr TRowKernels ReferenceKernels{
+    AddRowReference,   SubtractRowReference, MultiplyRowReference,  PaintThroughMaskRowReference,
+    BlendRowReference, FalloffRowReference,  MaskedBlurRowReference};
 // Wide where the processor runs it, so that a program asking for it anywhere stays sound.
 KernelPath WidestFastPath() {
   static const bool WideRuns = WideKernelsRun();

@@ -20,7 +20,20 @@ struct TBlurRows {
   const std::uint32_t* Below;
   const std::uint32_t* Centre;
 };
-using TBlendRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* C, int N);
+using TBlendRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* C, const std::uint8_t* M,
+                                 int N);
+
+// A row of interior pixels of a soft disc drawn on a grid of Step samples per pixel: the top-left
+// corner of pixel I lies DX0 + I x Step samples across and DY samples down from the centre
+// (DY2 = DY^2), every corner inside the disc, DX^2 + DY2 < RR.
+struct TFalloffRow {
+  std::int32_t DX0;
+  std::int32_t Step;
+  std::int32_t DY2;
+  std::int32_t RR;
+  std::int32_t A;
+};
+using TFalloffRowKernel = void (*)(std::uint8_t* Out, const TFalloffRow& Row, int N);
 using TMaskedBlurRowKernel = void (*)(std::uint32_t* D, const TBlurRows& S, const std::uint8_t* M,
                                       int N);
 
@@ -29,9 +42,10 @@ struct TRowKernels {
   TTransferRowKernel Subtract;      // Sat(d - s) at 255, else Sat(d - Mul(Alpha, s))
   TTransferRowKernel Multiply;      // Mul(d, s) at 255, else Mul(d, Fade(Alpha, s))
   TMaskRowKernel PaintThroughMask;  // m = 0 keeps d, else Lerp(d, c, m)
-  // Each c carries its opacity m in byte 3: m = 255 stores c with byte 3 set to 255, else
-  // Lerp(d, c, m) on bytes 0..2 (m = 0 keeps d)
-  TBlendRowKernel Blend;
+  TBlendRowKernel Blend;            // m = 255 stores c whole, else Lerp(d, c, m) (0 keeps d)
+  // Out := (A x (255 - (DX^2 + DY^2) x 255 div RR)) shr 8, the falloff times A / 256, for
+  // 0 <= A <= 256 and 0 < RR < 2^24
+  TFalloffRowKernel Falloff;
   // m <= 1 copies the centre, else each of bytes 0..2 := (w x centre + the eight neighbours)
   // div (8 + w) with w = 32 - min(m, 31), and byte 3 := 255
   TMaskedBlurRowKernel MaskedBlur;

@@ -239,15 +239,89 @@ struct TVectorKernels {
     });
   }
 
-  // m = byte 3 of c: d := c with byte 3 = 255 at m = 255, else Lerp(d, c, m) on bytes 0..2
-  static void BlendRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict C, int N) {
-    ForEachGroup(D, C, N, [](U8 DV, const std::uint32_t* CP) {
-      const U8 CV = Load(CP);
-      const U32 MV = std::bit_cast<U32>(CV) >> 24;
-      const auto Whole = std::bit_cast<U32>(MV == 255);
-      return std::bit_cast<U8>((std::bit_cast<U32>(LerpThroughMask(DV, CV, MV)) & ~Whole) |
-                               (std::bit_cast<U32>(CV) & Whole));
-    });
+  // d := c at m = 255, else Lerp(d, c, m) on bytes 0..2
+  [[gnu::always_inline]] static U8 BlendGroup(U8 DV, const std::uint32_t* C,
+                                              const std::uint8_t* M) {
+    const U8 CV = Load(C);
+    const U32 MV = LoadPixelBytes(M);
+    const auto Whole = std::bit_cast<U32>(MV == 255);
+    return std::bit_cast<U8>((std::bit_cast<U32>(LerpThroughMask(DV, CV, MV)) & ~Whole) |
+                             (std::bit_cast<U32>(CV) & Whole));
+  }
+
+  static void BlendRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict C,
+                       const std::uint8_t* __restrict M, int N) {
+    if (N < PixelsPerVector) {
+      // Padded copies of a row shorter than a vector
+      std::uint32_t DT[PixelsPerVector] = {}, CT[PixelsPerVector] = {};
+      std::uint8_t MT[PixelsPerVector] = {};
+      for (int I = 0; I < N; ++I) {
+        DT[I] = D[I];
+        CT[I] = C[I];
+        MT[I] = M[I];
+      }
+      const U8 R = BlendGroup(Load(DT), CT, MT);
+      std::memcpy(DT, &R, sizeof R);
+      for (int I = 0; I < N; ++I) D[I] = DT[I];
+      return;
+    }
+    // The last group may overlap the one before it: worked out from the pixels as they were,
+    // it is stored last.
+    const int LastI = N - PixelsPerVector;
+    const U8 Last = BlendGroup(Load(D + LastI), C + LastI, M + LastI);
+    for (int I = 0; I < LastI; I += PixelsPerVector) {
+      const U8 R = BlendGroup(Load(D + I), C + I, M + I);
+      std::memcpy(D + I, &R, sizeof R);
+    }
+    std::memcpy(D + LastI, &Last, sizeof Last);
+  }
+
+  // The falloff values of one group of pixels from I on: the quotient (DX^2 + DY2) x 255 div RR
+  // through the float product with 255 / RR (DX^2 + DY2 < 2^24 is exact as a float, and the
+  // product errs by less than 255 x 2^-23, so it truncates to the quotient or one either side
+  // of it), set right by the remainder in 32 bits (255 RR < 2^32).
+  [[gnu::always_inline]] static void FalloffGroup(const TFalloffRow& R, float Scale, int I,
+                                                  std::uint8_t* Out) {
+    using F32 = typename TVectorOf<float, Bytes>::Type;
+    I32 Lane;
+    for (int K = 0; K < PixelsPerVector; ++K) Lane[K] = K;
+    const I32 DX = R.DX0 + R.Step * (I + Lane);
+    const I32 D2 = DX * DX + R.DY2;
+    I32 Q = __builtin_convertvector(__builtin_convertvector(D2, F32) * Scale, I32);
+    const auto Rest = std::bit_cast<I32>(std::bit_cast<U32>(D2) * 255u -
+                                         std::bit_cast<U32>(Q) * static_cast<std::uint32_t>(R.RR));
+    // Each comparison gives -1 where it holds
+    Q = Q - (Rest >= R.RR) + (Rest < 0);
+    StoreLowBytes((R.A * (255 - Q)) >> 8, Out);
+  }
+
+  // Byte 0 of each 32-bit lane of V to Out[0 .. PixelsPerVector - 1]
+  [[gnu::always_inline]] static void StoreLowBytes(I32 V, std::uint8_t* Out) {
+    const auto B = std::bit_cast<U8>(V);
+    if constexpr (Bytes == 16) {
+      const auto L = __builtin_shufflevector(B, B, 0, 4, 8, 12);
+      std::memcpy(Out, &L, sizeof L);
+    } else {
+      static_assert(Bytes == 32);
+      const auto L = __builtin_shufflevector(B, B, 0, 4, 8, 12, 16, 20, 24, 28);
+      std::memcpy(Out, &L, sizeof L);
+    }
+  }
+
+  // Out does not take part in the result, so the last group may overlap the one before it.
+  static void FalloffRow(std::uint8_t* __restrict Out, const TFalloffRow& R, int N) {
+    const float Scale = 255.0f / static_cast<float>(R.RR);
+    if (N < PixelsPerVector) {
+      std::uint8_t T[PixelsPerVector];
+      FalloffGroup(R, Scale, 0, T);
+      for (int I = 0; I < N; ++I) Out[I] = T[I];
+      return;
+    }
+    for (int I = 0;; I += PixelsPerVector) {
+      if (I > N - PixelsPerVector) I = N - PixelsPerVector;
+      FalloffGroup(R, Scale, I, Out + I);
+      if (I == N - PixelsPerVector) return;
+    }
   }
 
   // The nine pixels around each pixel of a group, summed byte by byte: bytes 0 and 2 of each
@@ -349,6 +423,6 @@ struct TVectorKernels {
     for (int I = 0; I < N; ++I) D[I] = DT[I];
   }
 
-  static constexpr TRowKernels Kernels{AddRow,   SubtractRow,  MultiplyRow, PaintThroughMaskRow,
-                                       BlendRow, MaskedBlurRow};
+  static constexpr TRowKernels Kernels{AddRow,   SubtractRow, MultiplyRow,  PaintThroughMaskRow,
+                                       BlendRow, FalloffRow,  MaskedBlurRow};
 };
