@@ -1,13 +1,13 @@
 #include "CheckCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "CommandParsing.h"
 #include "eventfile/RecordNames.h"
 #include "export/Console.h"
+#include "export/PathBytes.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ FileCheck CheckFile(const QString& Path) {
   FileCheck Check;
   Check.Path = Path;
   TEventPacket Packet;
-  Check.Valid =
-      Packet.LoadFromFile(QFile::encodeName(Path).toStdString(), Check.Locked, &Check.Report);
+  Check.Valid = Packet.LoadFromFile(PathBytes(Path), Check.Locked, &Check.Report);
   return Check;
 }
 

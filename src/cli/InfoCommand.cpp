@@ -1,12 +1,12 @@
 #include "InfoCommand.h"
 
-#include <QFile>
-
 #include <chrono>
 
 #include "CommandParsing.h"
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
+#include "export/Console.h"
+#include "export/PathBytes.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ QString StrokeLine(const TStepSurvey& S) {
 
 // Replays the file to its end, timing every step after the first; the canvas stays in Replay.
 void ReplayTimed(TReplay& Replay, const QString& Path, RecordingInfo& Info) {
-  if (!Replay.Open(QFile::encodeName(Path).toStdString())) {
+  if (!Replay.Open(PathBytes(Path))) {
     Info.ReplayError = "the file changed while it was read";
     return;
   }
@@ -82,8 +82,7 @@ int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
   Check.Path = Options.Input;
   {
     TEventPacket Packet;
-    Check.Valid = Packet.LoadFromFile(QFile::encodeName(Options.Input).toStdString(), Check.Locked,
-                                      &Check.Report);
+    Check.Valid = Packet.LoadFromFile(PathBytes(Options.Input), Check.Locked, &Check.Report);
     if (Check.Valid) Info.Survey = SurveySteps(Packet.Buffer());
   }
   TReplay Replay(Options.BudgetBytes);
@@ -94,11 +93,8 @@ int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
   if (Options.Thumbnail.isEmpty()) return 0;
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
-  if (!SavePng(Picture, Options.Thumbnail, Error)) {
-    Err << "tessera: " << Options.Thumbnail << ": cannot write: " << Error << "\n";
-    Err.flush();
-    return 1;
-  }
+  const TWriteResult Written = SavePng(Picture, Options.Thumbnail, Error);
+  if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Options.Thumbnail, Error);
   Out << QString("  thumbnail: %1 (%2 x %3)\n")
              .arg(Options.Thumbnail)
              .arg(Picture.width())

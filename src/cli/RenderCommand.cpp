@@ -1,7 +1,6 @@
 #include "RenderCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <climits>
 
@@ -9,6 +8,7 @@
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
 #include "export/Console.h"
+#include "export/PathBytes.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
 
 int RunRender(const RenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
-  if (!Replay.Open(QFile::encodeName(Options.Input).toStdString()))
+  if (!Replay.Open(PathBytes(Options.Input)))
     return Failure(Err, Options.Input, BrokenText(Replay.ScanReport()));
   {
     TProgressLine Progress(Err);
@@ -62,9 +62,7 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
   QImage Picture = CanvasImage(Replay.Paper().Canvas());
   if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
   QString Error;
-  if (!SavePng(Picture, Options.Output, Error))
-    return Failure(Err, Options.Output, "cannot write: " + Error);
-  return 0;
+  return OutputStatus(SavePng(Picture, Options.Output, Error), Err, Options.Output, Error);
 }
 
 int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,

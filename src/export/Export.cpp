@@ -1,7 +1,8 @@
 #include "Export.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ExportSinks.h"
 #include "FrameQueue.h"
 #include "FrameSchedule.h"
+#include "PathBytes.h"
 #include "document/Replay.h"
 #include "eventfile/StepWalk.h"
 
@@ -50,7 +52,7 @@ struct TClipPlan {
 
 // The first pass: a walk over the records, no replay.
 bool PlanClip(const ExportOptions& Options, TExportFormat Format, TClipPlan& Plan, QString& Error) {
-  Plan.Input = QFile::encodeName(Options.Input).toStdString();
+  Plan.Input = PathBytes(Options.Input);
   Plan.BudgetBytes = Options.BudgetBytes;
   TEventPacket Packet;
   bool Locked = false;
@@ -194,10 +196,9 @@ private:
 std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& Options,
                                      const TClipPlan& Plan, const TOutputStage& Stage,
                                      std::function<void()> Tick) {
-  if (Format == TExportFormat::PngFolder)
-    return std::make_unique<TPngFolderSink>(Stage.Path("frames"));
+  if (Format == TExportFormat::PngFolder) return std::make_unique<TPngFolderSink>(Stage, "frames");
   const TRawVideo Input{Plan.Layout.FrameSize(), Options.Fps};
-  const QString Target = Stage.Path(Format == TExportFormat::Gif ? "clip.mkv" : "clip");
+  const QString Target = PathFromBytes(Stage.Path(Format == TExportFormat::Gif ? "clip.mkv" : "clip"));
   return std::make_unique<TEncoderSink>(
       Options.Ffmpeg, EncodeArguments(Format, Input, Options.Deadline, Target), std::move(Tick));
 }
@@ -226,10 +227,10 @@ bool WriteFrames(TFrameQueue& Queue, IFrameSink& Sink, TExportProgress& Progress
 // The GIF's two passes over the staged clip: its palette, then the picture.
 bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportProgress& Progress,
               QString& Error) {
-  const QString Clip = Stage.Path("clip.mkv");
-  const QString Palette = Stage.Path("palette.png");
+  const QString Clip = PathFromBytes(Stage.Path("clip.mkv"));
+  const QString Palette = PathFromBytes(Stage.Path("palette.png"));
   const QStringList Passes[] = {PaletteArguments(Clip, Palette),
-                                GifArguments(Clip, Palette, Stage.Path("clip"))};
+                                GifArguments(Clip, Palette, PathFromBytes(Stage.Path("clip")))};
   const char* Names[] = {"palette", "gif"};
   for (int I = 0; I < 2; ++I) {
     TFfmpegProcess Pass(Options.Ffmpeg, Passes[I], Progress.Tick());
@@ -245,21 +246,30 @@ std::size_t QueueCapacity(QSize Frame) {
                                  MaxQueuedFrames);
 }
 
+bool IsEmptyFolder(const std::string& Path) {
+  return QDir(PathFromBytes(Path)).isEmpty();
+}
+
 // What stands under the output's name and would keep a finished export from taking it.
-QString OutputObstacle(const QString& Output, TExportFormat Format) {
-  const QFileInfo Info(Output);
-  if (!Info.exists()) return {};
-  if (Format != TExportFormat::PngFolder) return Info.isDir() ? "is a folder" : QString();
-  if (Info.isDir() && QDir(Output).isEmpty()) return {};
-  return "already exists and is not an empty folder";
+QString OutputObstacle(const TOutputTarget& Target, TExportFormat Format) {
+  const bool Frames = Format == TExportFormat::PngFolder;
+  switch (Target.Kind) {
+    case TOutputKind::Missing: return {};
+    case TOutputKind::Regular: return Frames ? "already exists and is not an empty folder" : QString();
+    case TOutputKind::Folder:
+      if (!Frames) return "is a folder";
+      return IsEmptyFolder(Target.Path) ? QString() : "already exists and is not an empty folder";
+    default: return "is neither a file nor a folder: an export writes only those";
+  }
 }
 
 // Runs the replay and the writer at once, then puts the output in place. On a failure,
 // Error says why and Culprit names the file it concerns.
-bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPlan& Plan,
-              QTextStream& Err, ExportTimings& Timings, QString& Culprit, QString& Error) {
+bool MakeClip(const ExportOptions& Options, const TOutputTarget& Target, TExportFormat Format,
+              const TClipPlan& Plan, QTextStream& Err, ExportTimings& Timings, QString& Culprit,
+              QString& Error) {
   Culprit = Options.Output;
-  TOutputStage Stage(Options.Output);
+  TOutputStage Stage(Target.Path);
   if (!Stage.Ready(Error)) return false;
   TExportProgress Progress(Err, Options.Progress, Plan.TotalFrames());
   const std::unique_ptr<IFrameSink> Sink = MakeSink(Format, Options, Plan, Stage, Progress.Tick());
@@ -291,15 +301,16 @@ bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPla
 }  // namespace
 
 bool OutputFormat(const QString& Output, TExportFormat& Format) {
-  const QFileInfo Info(Output);
-  const QString Suffix = Info.suffix().toLower();
+  const QString Suffix = QFileInfo(Output).suffix().toLower();
+  struct stat Info {};
+  const bool Folder = stat(PathBytes(Output).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
   if (Suffix == "mp4")
     Format = TExportFormat::Mp4;
   else if (Suffix == "webm")
     Format = TExportFormat::WebM;
   else if (Suffix == "gif")
     Format = TExportFormat::Gif;
-  else if (Output.endsWith('/') || Info.isDir() || Suffix.isEmpty())
+  else if (Output.endsWith('/') || Folder || Suffix.isEmpty())
     Format = TExportFormat::PngFolder;
   else
     return false;
@@ -315,13 +326,17 @@ int RunExport(const ExportOptions& Options, QTextStream& Err, ExportTimings* Tim
   if (!OutputFormat(Options.Output, Format))
     return Failure(Err, Options.Output,
                    "unknown kind of output: give .mp4, .webm, .gif or a folder");
-  const QString Obstacle = OutputObstacle(Options.Output, Format);
+  TOutputTarget Target;
+  QString Error;
+  if (!ResolveOutput(PathBytes(Options.Output), Target, Error))
+    return Failure(Err, Options.Output, Error);
+  const QString Obstacle = OutputObstacle(Target, Format);
   if (!Obstacle.isEmpty()) return Failure(Err, Options.Output, Obstacle);
   TClipPlan Plan;
-  QString Error;
   if (!PlanClip(Options, Format, Plan, Error)) return Failure(Err, Options.Input, Error);
   QString Culprit;
-  if (!MakeClip(Options, Format, Plan, Err, T, Culprit, Error)) return Failure(Err, Culprit, Error);
+  if (!MakeClip(Options, Target, Format, Plan, Err, T, Culprit, Error))
+    return Failure(Err, Culprit, Error);
   T.Frames = static_cast<std::int64_t>(Plan.TotalFrames());
   T.TotalMs = MsSince(Start);
   return 0;

@@ -91,7 +91,7 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   QStringList Want = EncodeArguments(TExportFormat::Mp4, {{8, 6}, 10}, TVp9Deadline::Good, "");
   Want.removeLast();  // the target, staged beside the output
   EXPECT_EQ(Got, Want);
-  EXPECT_TRUE(QFileInfo(Staged).dir().dirName().startsWith(".tessera-export-"))
+  EXPECT_TRUE(QFileInfo(Staged).dir().dirName().startsWith(".tessera-stage-"))
       << Staged.toStdString();
   EXPECT_EQ(F.Others(), (QStringList{"args.txt", "clip.mp4", "fake-ffmpeg"}));
 
