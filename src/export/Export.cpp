@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -193,14 +193,20 @@ private:
   TClock::time_point FStart = TClock::now();
 };
 
+// ffmpeg runs in the stage folder and names its files relative to it.
+TFfmpegSetup FfmpegSetup(const ExportOptions& Options, const TOutputStage& Stage) {
+  return {Options.Ffmpeg, Stage.Folder()};
+}
+
 std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& Options,
                                      const TClipPlan& Plan, const TOutputStage& Stage,
                                      std::function<void()> Tick) {
   if (Format == TExportFormat::PngFolder) return std::make_unique<TPngFolderSink>(Stage, "frames");
   const TRawVideo Input{Plan.Layout.FrameSize(), Options.Fps};
-  const QString Target = PathFromBytes(Stage.Path(Format == TExportFormat::Gif ? "clip.mkv" : "clip"));
-  return std::make_unique<TEncoderSink>(
-      Options.Ffmpeg, EncodeArguments(Format, Input, Options.Deadline, Target), std::move(Tick));
+  const char* Target = Format == TExportFormat::Gif ? "clip.mkv" : "clip";
+  return std::make_unique<TEncoderSink>(FfmpegSetup(Options, Stage),
+                                        EncodeArguments(Format, Input, Options.Deadline, Target),
+                                        Target, std::move(Tick));
 }
 
 // Hands every frame of the queue to the sink; on a failure the queue is cancelled.
@@ -227,17 +233,32 @@ bool WriteFrames(TFrameQueue& Queue, IFrameSink& Sink, TExportProgress& Progress
 // The GIF's two passes over the staged clip: its palette, then the picture.
 bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportProgress& Progress,
               QString& Error) {
-  const QString Clip = PathFromBytes(Stage.Path("clip.mkv"));
-  const QString Palette = PathFromBytes(Stage.Path("palette.png"));
-  const QStringList Passes[] = {PaletteArguments(Clip, Palette),
-                                GifArguments(Clip, Palette, PathFromBytes(Stage.Path("clip")))};
+  const QStringList Passes[] = {PaletteArguments("clip.mkv", "palette.png"),
+                                GifArguments("clip.mkv", "palette.png", "clip")};
   const char* Names[] = {"palette", "gif"};
   for (int I = 0; I < 2; ++I) {
-    TFfmpegProcess Pass(Options.Ffmpeg, Passes[I], Progress.Tick());
+    TFfmpegProcess Pass(FfmpegSetup(Options, Stage), Passes[I], Progress.Tick());
     Progress.Phase(Names[I], [&Pass] { return Pass.FramesDone(); });
     if (!Pass.Start(Error) || !Pass.Finish(Error)) return false;
+    // The palette is a picture, whose writer reports no size; a broken one fails the GIF pass.
+    if (I == 1 && !Pass.HoldsAllBytes("clip", Error)) return false;
   }
   return true;
+}
+
+// Whether the staged clip reads back whole, with all of its frames: a clip cut short by a
+// full disk may lack its index or its last frames.
+bool ReadsBack(const ExportOptions& Options, const TOutputStage& Stage, std::uint64_t Frames,
+               TExportProgress& Progress, QString& Error) {
+  TFfmpegProcess Reading(FfmpegSetup(Options, Stage), ReadBackArguments("clip"), Progress.Tick());
+  Progress.Phase("check", [&Reading] { return Reading.FramesDone(); });
+  if (!Reading.Start(Error) || !Reading.Finish(Error)) {
+    Error = "the clip does not read back: " + Error;
+    return false;
+  }
+  if (Reading.FramesDone() == static_cast<std::int64_t>(Frames)) return true;
+  Error = QString("the clip holds %1 of its %2 frames").arg(Reading.FramesDone()).arg(Frames);
+  return false;
 }
 
 std::size_t QueueCapacity(QSize Frame) {
@@ -247,7 +268,8 @@ std::size_t QueueCapacity(QSize Frame) {
 }
 
 bool IsEmptyFolder(const std::string& Path) {
-  return QDir(PathFromBytes(Path)).isEmpty();
+  std::error_code Unreadable;
+  return std::filesystem::is_empty(Path, Unreadable) && !Unreadable;
 }
 
 // What stands under the output's name and would keep a finished export from taking it.
@@ -291,8 +313,11 @@ bool MakeClip(const ExportOptions& Options, const TOutputTarget& Target, TExport
   if (!Written) return false;
 
   const auto Start = TClock::now();
-  const bool Finished = Sink->Finish(Error) &&
-                        (Format != TExportFormat::Gif || WriteGif(Options, Stage, Progress, Error));
+  const bool Video = Format != TExportFormat::PngFolder;
+  const bool Finished =
+      Sink->Finish(Error) &&
+      (Format != TExportFormat::Gif || WriteGif(Options, Stage, Progress, Error)) &&
+      (!Video || ReadsBack(Options, Stage, Plan.TotalFrames(), Progress, Error));
   Timings.FinishMs = MsSince(Start);
   Progress.Update(TLineUpdate::Final);
   return Finished && Stage.Commit(Format == TExportFormat::PngFolder ? "frames" : "clip", Error);

@@ -41,7 +41,7 @@ struct ExportTimings {
   double ComposeMs = 0;  // making frames from the canvas
   double EncoderMs = 0;  // the writer handing frames over and waiting for the encoder
   double FramesMs = 0;   // the writer waiting for the replay's next frame
-  double FinishMs = 0;   // the encoder finishing after the last frame (and the GIF passes)
+  double FinishMs = 0;   // the encoder finishing after the last frame, the GIF passes, the check
   std::int64_t Frames = 0;
 };
 

@@ -23,18 +23,23 @@ public:
   virtual std::int64_t FramesDone() const = 0;
 };
 
-// Frames piped to an ffmpeg encode.
+// Frames piped to an ffmpeg encode into the file Target of ffmpeg's folder; finished when
+// the file holds every byte ffmpeg wrote.
 class TEncoderSink : public IFrameSink {
 public:
-  TEncoderSink(const QString& Program, const QStringList& Arguments, std::function<void()> Tick)
-      : FProcess(Program, Arguments, std::move(Tick)) {}
+  TEncoderSink(const TFfmpegSetup& Setup, const QStringList& Arguments, std::string Target,
+               std::function<void()> Tick)
+      : FProcess(Setup, Arguments, std::move(Tick)), FTarget(std::move(Target)) {}
   bool Start(QString& Error) override { return FProcess.Start(Error); }
   bool Write(const TFrame& Frame, QString& Error) override;
-  bool Finish(QString& Error) override { return FProcess.Finish(Error); }
+  bool Finish(QString& Error) override {
+    return FProcess.Finish(Error) && FProcess.HoldsAllBytes(FTarget, Error);
+  }
   std::int64_t FramesDone() const override { return FProcess.FramesDone(); }
 
 private:
   TFfmpegProcess FProcess;
+  std::string FTarget;
 };
 
 // Frames as numbered PNG files frame000001.png, ... in the folder Name of a stage.

@@ -1,5 +1,10 @@
 #include "FfmpegProcess.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+
 #include <utility>
 
 namespace {
@@ -7,10 +12,17 @@ namespace {
 constexpr int PollMs = 200;
 constexpr qsizetype ErrorTailBytes = 4000;
 
+// ffmpeg starts in another folder: a program named by a relative path is found from ours.
+QString ProgramPath(const QString& Program) {
+  if (!Program.contains('/') || Program.startsWith('/')) return Program;
+  return QDir::current().absoluteFilePath(Program);
+}
+
 }  // namespace
 
-TFfmpegProcess::TFfmpegProcess(QString Program, QStringList Arguments, std::function<void()> Tick)
-    : FProgram(std::move(Program)), FArguments(std::move(Arguments)), FTick(std::move(Tick)) {}
+TFfmpegProcess::TFfmpegProcess(const TFfmpegSetup& Setup, QStringList Arguments,
+                               std::function<void()> Tick)
+    : FSetup(Setup), FArguments(std::move(Arguments)), FTick(std::move(Tick)) {}
 
 TFfmpegProcess::~TFfmpegProcess() {
   if (FProcess.state() == QProcess::NotRunning) return;
@@ -19,10 +31,14 @@ TFfmpegProcess::~TFfmpegProcess() {
 }
 
 bool TFfmpegProcess::Start(QString& Error) {
-  FProcess.start(FProgram, FArguments);
+  const int Folder = FSetup.Folder;
+  FProcess.setChildProcessModifier([Folder] {
+    if (Folder >= 0 && fchdir(Folder) != 0) _exit(127);
+  });
+  FProcess.start(ProgramPath(FSetup.Program), FArguments);
   if (FProcess.waitForStarted()) return true;
   Error = QString("cannot run ffmpeg '%1': %2 (install ffmpeg, or name it with --ffmpeg)")
-              .arg(FProgram, FProcess.errorString());
+              .arg(FSetup.Program, FProcess.errorString());
   return false;
 }
 
@@ -49,8 +65,28 @@ bool TFfmpegProcess::Finish(QString& Error) {
     if (FProcess.state() == QProcess::NotRunning) break;
   }
   ReadOutput();
-  if (FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0) return true;
-  Error = Failure("failed");
+  if (FProcess.exitStatus() != QProcess::NormalExit || FProcess.exitCode() != 0) {
+    Error = Failure("failed");
+  } else if (!FErrorTail.trimmed().isEmpty()) {
+    Error = Failure("reported errors");
+  } else if (!FEnded) {
+    Error = Failure("ended without its final report");
+  } else {
+    return true;
+  }
+  return false;
+}
+
+bool TFfmpegProcess::HoldsAllBytes(const std::string& Name, QString& Error) const {
+  struct stat Info {};
+  if (fstatat(FSetup.Folder, Name.c_str(), &Info, 0) != 0) {
+    Error = "ffmpeg reported success but made no file";
+    return false;
+  }
+  if (Info.st_size == FBytesWritten) return true;
+  Error = QString("the file holds %1 bytes, but ffmpeg reports writing %2")
+              .arg(static_cast<qint64>(Info.st_size))
+              .arg(FBytesWritten);
   return false;
 }
 
@@ -58,6 +94,12 @@ void TFfmpegProcess::ReadOutput() {
   while (FProcess.canReadLine()) {
     const QByteArray Line = FProcess.readLine().trimmed();
     if (Line.startsWith("frame=")) FFramesDone = Line.mid(6).toLongLong();
+    if (Line.startsWith("total_size=")) {
+      bool Known = false;
+      FBytesWritten = Line.mid(11).toLongLong(&Known);
+      if (!Known) FBytesWritten = -1;
+    }
+    if (Line == "progress=end") FEnded = true;
   }
   FErrorTail += FProcess.readAllStandardError();
   if (FErrorTail.size() > ErrorTailBytes) FErrorTail = FErrorTail.right(ErrorTailBytes);

@@ -6,14 +6,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+
+// How the ffmpeg program is run for one export.
+struct TFfmpegSetup {
+  QString Program = "ffmpeg";
+  // The folder ffmpeg runs in, open; its files are named relative to it, so that no name of
+  // the user's reaches ffmpeg's arguments (where "%d" would be read as a pattern). -1: ours.
+  int Folder = -1;
+};
 
 // One run of the ffmpeg program with an argument list (no shell). Writes block until ffmpeg
 // has taken the bytes, so a slow encoder holds the writer back instead of piling data up;
-// meanwhile its progress lines are read and a tick is called a few times a second. Failures
-// come back as a message with ffmpeg's own words.
+// meanwhile its progress lines are read and a tick is called a few times a second. A run
+// succeeds only when ffmpeg exits with 0, says no error and gives its final report: ffmpeg
+// exits with 0 even when its output could not be written. Failures come back as a message
+// with ffmpeg's own words.
 class TFfmpegProcess {
 public:
-  TFfmpegProcess(QString Program, QStringList Arguments, std::function<void()> Tick = {});
+  TFfmpegProcess(const TFfmpegSetup& Setup, QStringList Arguments, std::function<void()> Tick = {});
   ~TFfmpegProcess();  // kills a run that was neither finished nor failed
   TFfmpegProcess(const TFfmpegProcess&) = delete;
   TFfmpegProcess& operator=(const TFfmpegProcess&) = delete;
@@ -23,6 +34,9 @@ public:
   [[nodiscard]] bool Write(const void* Data, std::int64_t Size, QString& Error);
   // Ends the input, waits for ffmpeg to exit and checks that it succeeded.
   [[nodiscard]] bool Finish(QString& Error);
+  // After Finish: whether the file Name in ffmpeg's folder holds every byte ffmpeg reports
+  // having written to it.
+  [[nodiscard]] bool HoldsAllBytes(const std::string& Name, QString& Error) const;
 
   // Frames ffmpeg reports as done, from its progress lines.
   std::int64_t FramesDone() const { return FFramesDone; }
@@ -31,10 +45,12 @@ private:
   void ReadOutput();
   QString Failure(const QString& What);
 
-  QString FProgram;
+  TFfmpegSetup FSetup;
   QStringList FArguments;
   std::function<void()> FTick;
   QProcess FProcess;
   QByteArray FErrorTail;  // the last part of what ffmpeg said on stderr
   std::int64_t FFramesDone = 0;
+  std::int64_t FBytesWritten = -1;  // by the last progress report; -1 before one
+  bool FEnded = false;              // the final progress report came
 };

@@ -37,8 +37,8 @@ std::string WithoutTrailingSlashes(std::string Path) {
 bool InProc(const std::string& Link) {
   const std::unique_ptr<char, decltype(&std::free)> Folder(
       realpath(FolderOf(Link).c_str(), nullptr), &std::free);
-  return Folder && (std::strcmp(Folder.get(), "/proc") == 0 ||
-                    std::strncmp(Folder.get(), "/proc/", 6) == 0);
+  return Folder &&
+         (std::strcmp(Folder.get(), "/proc") == 0 || std::strncmp(Folder.get(), "/proc/", 6) == 0);
 }
 
 // A link in a folder that anyone may write into but only owners may delete from (/tmp),
@@ -119,11 +119,12 @@ void RemoveDeadStages(const std::string& Folder) {
   if (!Listing) return;
   while (const dirent* Entry = readdir(Listing.get())) {
     if (!IsStageName(Entry->d_name)) continue;
-    const int Stage =
-        openat(dirfd(Listing.get()), Entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int Stage = openat(dirfd(Listing.get()), Entry->d_name,
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (Stage < 0) continue;
     struct stat Info {};
-    if (fstat(Stage, &Info) == 0 && Info.st_uid == geteuid() && flock(Stage, LOCK_EX | LOCK_NB) == 0) {
+    if (fstat(Stage, &Info) == 0 && Info.st_uid == geteuid() &&
+        flock(Stage, LOCK_EX | LOCK_NB) == 0) {
       std::error_code Ignored;
       std::filesystem::remove_all(Folder + "/" + Entry->d_name, Ignored);
     }
@@ -142,7 +143,8 @@ bool MakeStage(const std::string& Folder, std::string& Path, int& Descriptor, QS
       return false;
     }
     Descriptor = open(Template.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat Held {}, Named {};
+    struct stat Held {};
+    struct stat Named {};
     const bool Locked = Descriptor >= 0 && flock(Descriptor, LOCK_EX) == 0 &&
                         fstat(Descriptor, &Held) == 0 && lstat(Template.c_str(), &Named) == 0 &&
                         Held.st_ino == Named.st_ino && Held.st_dev == Named.st_dev;
@@ -177,7 +179,8 @@ void KeepModeOf(const std::string& Target, int Stage, const std::string& Name) {
     [[maybe_unused]] const int Kept =
         fchownat(Stage, Name.c_str(), Old.st_uid, Old.st_gid, AT_SYMLINK_NOFOLLOW);
   }
-  fchmodat(Stage, Name.c_str(), Old.st_mode & 07777, 0);  // after the owner, which clears set-id bits
+  // After the owner, whose change clears the set-id bits.
+  fchmodat(Stage, Name.c_str(), Old.st_mode & 07777, 0);
 }
 
 int FlushFolder(const std::string& Folder) {
@@ -230,7 +233,9 @@ TWriteResult WriteOutputFile(const std::string& Path, const QByteArray& Bytes, Q
   if (!ResolveOutput(Path, Target, Error)) return TWriteResult::Failed;
   switch (Target.Kind) {
     case TOutputKind::Folder: Error = "is a folder"; return TWriteResult::Failed;
-    case TOutputKind::Other: Error = "is neither a file, a device nor a FIFO"; return TWriteResult::Failed;
+    case TOutputKind::Other:
+      Error = "is neither a file, a device nor a FIFO";
+      return TWriteResult::Failed;
     case TOutputKind::Stream:
     case TOutputKind::Descriptor: return WriteStraight(Target, Bytes, Error);
     case TOutputKind::Missing:

@@ -17,8 +17,8 @@
 
 // What stands at an output's name.
 enum class TOutputKind {
-  Missing,     // nothing yet
-  Regular,     // a regular file, replaced as a whole
+  Missing,  // nothing yet
+  Regular,  // a regular file, replaced as a whole
   Folder,
   Stream,      // a character device or a FIFO, written into
   Descriptor,  // a regular file behind an open descriptor's name, appended to
@@ -26,9 +26,9 @@ enum class TOutputKind {
 };
 
 struct TOutputTarget {
-  std::string Path;     // links followed; no trailing slash
+  std::string Path;  // links followed; no trailing slash
   TOutputKind Kind = TOutputKind::Missing;
-  bool Slash = false;   // the name was given with a trailing slash: a folder is meant
+  bool Slash = false;  // the name was given with a trailing slash: a folder is meant
 };
 
 // Follows the links of Path to the name they end at. False, with Error, when a link cannot

@@ -33,16 +33,28 @@ TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
   fs::create_directory(D);
   const TempPath In;
   const QString Input = Saved(In, TwoBlocks());
-  const QByteArray DemoStart = QByteArray(reinterpret_cast<const char*>(DemoRecording().Bytes().data()), 16);
+  const QByteArray DemoStart =
+      QByteArray(reinterpret_cast<const char*>(DemoRecording().Bytes().data()), 16);
   const struct {
     const char* Name;
     std::function<QStringList(const QString& Out)> Arguments;
     QByteArray Start;  // how the output begins
   } Commands[] = {
-      {"render", [&](const QString& Out) { return QStringList{"render", Input, "-o", Out}; }, PngSignature},
-      {"info", [&](const QString& Out) { return QStringList{"info", Input, "--thumbnail", Out}; },
+      {"render",
+       [&](const QString& Out) {
+         return QStringList{"render", Input, "-o", Out};
+       },
        PngSignature},
-      {"demo", [](const QString& Out) { return QStringList{"demo", Out}; }, DemoStart},
+      {"info",
+       [&](const QString& Out) {
+         return QStringList{"info", Input, "--thumbnail", Out};
+       },
+       PngSignature},
+      {"demo",
+       [](const QString& Out) {
+         return QStringList{"demo", Out};
+       },
+       DemoStart},
   };
   const std::string Out = D + "/out", Target = D + "/target", Log = D + "/log";
   const QString OutName = QString::fromStdString(Out);

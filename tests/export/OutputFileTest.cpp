@@ -42,9 +42,9 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
   const bool Root_ = geteuid() == 0;
   struct Case {
     const char* Name;
-    const char* Out;  // in the test's folder
+    const char* Out;                                   // in the test's folder
     std::function<bool(const std::string& Out)> Make;  // False: this user cannot make it
-    const char* Said;                                   // the error, or "" for success
+    const char* Said;                                  // the error, or "" for success
     std::function<void(const std::string& Out)> Check;
   };
   const std::string Target = D + "/target";
@@ -80,8 +80,9 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
          return symlink("target", Out.c_str()) == 0;
        },
        "", TargetHoldsNew},
-      {"a dangling link", "out", [&](const std::string& Out) { return symlink("target", Out.c_str()) == 0; },
-       "", TargetHoldsNew},
+      {"a dangling link", "out",
+       [&](const std::string& Out) { return symlink("target", Out.c_str()) == 0; }, "",
+       TargetHoldsNew},
       {"a chain of links, one absolute", "out",
        [&](const std::string& Out) {
          return symlink(Target.c_str(), (D + "/middle").c_str()) == 0 &&
@@ -89,13 +90,16 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
        },
        "", TargetHoldsNew},
       {"a link loop", "out",
-       [&](const std::string& Out) { return symlink(fs::path(Out).filename().c_str(), Out.c_str()) == 0; },
+       [&](const std::string& Out) {
+         return symlink(fs::path(Out).filename().c_str(), Out.c_str()) == 0;
+       },
        "Too many levels of symbolic links", [](auto&) {}},
-      {"a folder", "out", [](const std::string& Out) { return fs::create_directory(Out); }, "is a folder",
-       [](const std::string& Out) { EXPECT_TRUE(fs::is_empty(Out)); }},
+      {"a folder", "out", [](const std::string& Out) { return fs::create_directory(Out); },
+       "is a folder", [](const std::string& Out) { EXPECT_TRUE(fs::is_empty(Out)); }},
       {"a name with a trailing slash", "new/", [](auto&) { return true; }, "names a folder",
        [](const std::string& Out) { EXPECT_FALSE(fs::exists(fs::path(Out).parent_path())); }},
-      {"a missing folder", "no/out", [](auto&) { return true; }, "cannot write beside it", [](auto&) {}},
+      {"a missing folder", "no/out", [](auto&) { return true; }, "cannot write beside it",
+       [](auto&) {}},
       {"a FIFO with a reader", "out",
        [&](const std::string& Out) {
          if (!MakeFifo(Out)) return false;
@@ -132,7 +136,8 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
     }
     QString Error;
     const TWriteResult Result = WriteOutputFile(Out, New, Error);
-    EXPECT_EQ(Result == TWriteResult::Written, *C.Said == 0) << C.Name << ": " << Error.toStdString();
+    EXPECT_EQ(Result == TWriteResult::Written, *C.Said == 0)
+        << C.Name << ": " << Error.toStdString();
     EXPECT_TRUE(Error.contains(C.Said)) << C.Name << ": " << Error.toStdString();
     if (*C.Said != 0) Unchanged(Out);
     C.Check(Out);

@@ -39,7 +39,8 @@ public:
   QByteArray Taken() const {
     QByteArray Bytes;
     char Buffer[4096];
-    for (ssize_t Got; (Got = read(FDescriptor, Buffer, sizeof Buffer)) > 0;) Bytes.append(Buffer, Got);
+    for (ssize_t Got; (Got = read(FDescriptor, Buffer, sizeof Buffer)) > 0;)
+      Bytes.append(Buffer, Got);
     return Bytes;
   }
 
@@ -60,7 +61,8 @@ inline mode_t KindOfFile(const std::string& Path) {
 
 // The stage folders left in Folder.
 inline QStringList StagesIn(const QString& Folder) {
-  return QDir(Folder).entryList({".tessera-stage-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+  return QDir(Folder).entryList({".tessera-stage-*"},
+                                QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 inline const QByteArray PngSignature("\x89PNG\r\n\x1a\n");
