@@ -3,12 +3,16 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "export/Watchdog.h"
 
 int main(int argc, char* argv[]) {
+  StartWatchdog();  // before any other thread
   QCoreApplication App(argc, argv);
   QCoreApplication::setApplicationName("tessera");
   QCoreApplication::setApplicationVersion(TESSERA_VERSION);
   QTextStream Out(stdout);
   QTextStream Err(stderr);
-  return RunCommandLine(QCoreApplication::arguments(), Out, Err);
+  const int Status = RunCommandLine(QCoreApplication::arguments(), Out, Err);
+  EndWatchdog();
+  return Status;
 }

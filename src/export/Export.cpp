@@ -195,7 +195,7 @@ private:
 
 // ffmpeg runs in the stage folder and names its files relative to it.
 TFfmpegSetup FfmpegSetup(const ExportOptions& Options, const TOutputStage& Stage) {
-  return {Options.Ffmpeg, Stage.Folder()};
+  return {Options.Ffmpeg, Stage.Folder(), Options.StallSeconds};
 }
 
 std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& Options,

@@ -9,6 +9,7 @@
 
 #include "Console.h"
 #include "FfmpegArguments.h"
+#include "FfmpegProcess.h"
 #include "document/Replay.h"
 
 // What `tessera export` was asked for.
@@ -25,6 +26,7 @@ struct ExportOptions {
   float To = 100;           // and where it ends
   TProgressShown Progress = TProgressShown::Yes;
   QString Ffmpeg = "ffmpeg";
+  double StallSeconds = TFfmpegSetup().StallSeconds;  // see TFfmpegSetup
   TVp9Deadline Deadline = TVp9Deadline::Good;
   std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };

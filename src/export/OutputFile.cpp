@@ -268,13 +268,18 @@ TOutputStage::TOutputStage(std::string Target) : FTarget(std::move(Target)) {
   const std::string Folder = FolderOf(FTarget);
   RemoveDeadStages(Folder);
   QString Error;
-  if (!MakeStage(Folder, FPath, FFolder, Error)) FError = "cannot write beside it: " + Error;
+  if (!MakeStage(Folder, FPath, FFolder, Error)) {
+    FError = "cannot write beside it: " + Error;
+    return;
+  }
+  FStaged = std::make_unique<TStagedPath>(FPath);
 }
 
 TOutputStage::~TOutputStage() {
   if (FPath.empty()) return;
   std::error_code Ignored;
   std::filesystem::remove_all(FPath, Ignored);
+  FStaged.reset();  // only once it is gone: a command ended meanwhile removes it too
   close(FFolder);
 }
 
@@ -288,6 +293,7 @@ bool TOutputStage::Commit(const std::string& Name, QString& Error) {
   int Failure = Flush(FFolder, Name);
   if (Failure == 0) {
     KeepModeOf(FTarget, FFolder, Name);
+    const auto Ending = HoldOffEnding();
     if (renameat(FFolder, Name.c_str(), AT_FDCWD, FTarget.c_str()) != 0) Failure = errno;
   }
   if (Failure == 0) Failure = FlushFolder(FolderOf(FTarget));

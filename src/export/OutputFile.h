@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <string>
+
+#include "Watchdog.h"
 
 // How every command's output reaches its name, one rule for all:
 // - A regular file, or a name where nothing stands yet, is built in a stage folder beside
@@ -53,7 +56,8 @@ enum class TWriteResult {
 // A hidden folder beside an output in which the output is built; Commit renames the
 // finished result to the output's name, and whatever is left goes with the folder. While
 // the stage lives it holds a lock on its folder, so a later run that finds a stage folder
-// nobody holds knows it was left by a run that died, and removes it.
+// nobody holds knows it was left by a run that died, and removes it; a command that is
+// ended early removes it at once (Watchdog).
 class TOutputStage {
 public:
   // Target: the output's name with its links followed (TOutputTarget::Path).
@@ -73,6 +77,7 @@ private:
   std::string FTarget;
   std::string FPath;  // of the stage folder; empty when it could not be made
   int FFolder = -1;
+  std::unique_ptr<TStagedPath> FStaged;
   QString FError;
 };
 

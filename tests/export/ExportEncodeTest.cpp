@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -171,6 +172,42 @@ TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
   }
   Scripts.sort();
   EXPECT_EQ(F.Others(), Scripts);
+}
+
+// A stall is ffmpeg showing no sign of work while the export waits for it: no progress line,
+// no input taken, no processor time used. A hung ffmpeg is stopped; one that works without
+// a word, as ffmpeg does through a whole palette pass, is left to finish.
+TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
+  const ExportFolder F(TwoBlocks());
+  const QString Busy =
+      "cat > clip\nsize=$(wc -c < clip)\n"
+      "exec perl -e '$e = time + 3; 1 while time < $e; "
+      "print \"total_size=$ARGV[0]\\nprogress=end\\n\"' \"$size\"";
+  const struct {
+    const char* Name;
+    QString Encode;
+    const char* Said;  // "" for success
+  } Cases[] = {
+      {"never reads", "exec sleep 100", "ffmpeg stalled: no sign of work for 1 s"},
+      {"reads everything, then hangs", "cat > /dev/null\nexec sleep 100",
+       "ffmpeg stalled: no sign of work for 1 s"},
+      {"works for 3 s without a word", Busy, ""},
+  };
+  int I = 0;
+  for (const auto& C : Cases) {
+    ExportOptions O = Options(F, "clip.mp4");
+    O.Ffmpeg = F.StandIn(QString("ffmpeg-%1").arg(++I), C.Encode, ExportFolder::ReportFrames("4"));
+    O.Every = 1;
+    O.Hold = 0;
+    O.StallSeconds = 1;
+    QElapsedTimer Clock;
+    Clock.start();
+    QString Err;
+    EXPECT_EQ(Export(O, Err), *C.Said == 0 ? 0 : 1) << C.Name << ": " << Err.toStdString();
+    EXPECT_TRUE(Err.contains(C.Said)) << C.Name << ": " << Err.toStdString();
+    EXPECT_LT(Clock.elapsed(), 8000) << C.Name;
+    EXPECT_EQ(StagesIn(F.Path("")), QStringList()) << C.Name;
+  }
 }
 
 TEST(Export, AMissingFfmpegIsAClearError) {

@@ -59,10 +59,9 @@ inline mode_t KindOfFile(const std::string& Path) {
   return lstat(Path.c_str(), &Info) == 0 ? (Info.st_mode & S_IFMT) : 0;
 }
 
-// The stage folders left in Folder.
+// What the tool has staged in Folder, or left there.
 inline QStringList StagesIn(const QString& Folder) {
-  return QDir(Folder).entryList({".tessera-stage-*"},
-                                QDir::AllEntries | QDir::Hidden | QDir::System);
+  return QDir(Folder).entryList({".tessera-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 inline const QByteArray PngSignature("\x89PNG\r\n\x1a\n");
