@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "StandardOutput.h"
 #include "export/Watchdog.h"
 
 int main(int argc, char* argv[]) {
@@ -10,9 +11,11 @@ int main(int argc, char* argv[]) {
   QCoreApplication App(argc, argv);
   QCoreApplication::setApplicationName("tessera");
   QCoreApplication::setApplicationVersion(TESSERA_VERSION);
-  QTextStream Out(stdout);
+  TStandardOutput Output;
+  QTextStream Out(&Output);
   QTextStream Err(stderr);
   const int Status = RunCommandLine(QCoreApplication::arguments(), Out, Err);
+  Out.flush();
   EndWatchdog();
-  return Status;
+  return StatusAfterOutput(Status, Output.Failure(), Err);
 }
