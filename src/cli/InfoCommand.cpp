@@ -110,12 +110,13 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
       "Tells what is in a recording: what check tells, and the replay steps, the canvas sizes "
       "over time, the strokes by tool kind, the layers at the end and how long the viewer "
       "would replay it, with and without its drawing wait. The file is replayed once.\n"
-      "Exit status: 0 for a valid recording that replays to its end, 1 otherwise, 2 for a "
-      "usage error.");
+      "Exit status: 0 for a valid recording that replays to its end within the limits, 1 "
+      "otherwise, 2 for a usage error, 128 + N when stopped by signal N.");
   Parser.addOptions({
       {"thumbnail", "Also write the finished picture as a small PNG.", "OUT.png"},
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
       MemoryLimitOption(),
+      TimeLimitOption(),
   });
   int Status = 0;
   const auto File = ParseFileCommand(Parser, Program, "info", "Tell what is in a recording.", Rest,
@@ -129,7 +130,8 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
     if (!Options.ThumbnailBox.isValid())
       return UsageError(Err, "info: --size takes WIDTHxHEIGHT, both at least 1");
   }
-  const QString Complaint = ReadMemoryLimit(Parser, "info", Options.BudgetBytes);
+  QString Complaint = ReadMemoryLimit(Parser, "info", Options.BudgetBytes);
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "info", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunInfo(Options, Out, Err);
 }

@@ -70,14 +70,17 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
       "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
-      "Exit status: 0 when the picture was written, 1 when the recording is broken or its "
-      "replay passes the memory limit (no picture is written then), 2 for a usage error.");
+      "Exit status: 0 when the picture was written; 1 when the recording is broken, the "
+      "replay passes the memory or time limit or the picture cannot be written (an existing "
+      "picture is left as it was); 2 for a usage error; 128 + N when stopped by signal N, "
+      "141 when the reader of the picture went away.");
   Parser.addOptions({
       {{"o", "output"}, "The picture to write.", "OUT.png"},
       {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
       {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
       {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
       MemoryLimitOption(),
+      TimeLimitOption(),
   });
   int Status = 0;
   const auto File = ParseFileCommand(Parser, Program, "render",
@@ -87,7 +90,8 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   RenderOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
-  const QString Complaint = ReadRenderOptions(Parser, Options);
+  QString Complaint = ReadRenderOptions(Parser, Options);
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "render", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunRender(Options, Err);
 }

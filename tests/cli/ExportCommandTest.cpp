@@ -50,6 +50,7 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
       {"size of 0", {In, "-o", Out, "--size", "0x240"}, "--size takes WIDTHxHEIGHT"},
       {"unknown extension", {In, "-o", F.Path("out.avi")}, "must end in .mp4, .webm or .gif"},
       {"memory limit of 0", {In, "-o", Out, "--memory-limit", "0"}, "--memory-limit takes"},
+      {"negative time limit", {In, "-o", Out, "--time-limit", "-1"}, "--time-limit takes"},
   };
   for (const auto& C : Cases) {
     const ToolResult R = Tessera(QStringList{"export"} + C.Arguments);

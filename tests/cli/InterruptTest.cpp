@@ -52,13 +52,15 @@ EventWriter SlowPainting() {
 // number to ffmpeg.pid and then sleeps, never reading: the export waits on it.
 class THungExport {
 public:
-  explicit THungExport(const ExportFolder& F, const QString& Name = "ffmpeg")
+  explicit THungExport(const ExportFolder& F, const QString& Name = "ffmpeg",
+                       const QStringList& Options = {})
       : FPidFile(F.Path(Name + ".pid").toStdString()) {
     { std::ofstream(F.Path("clip.mp4").toStdString()) << "old clip"; }
     const QString Ffmpeg = F.Script(
         Name, QString("echo $$ > '%1'\nexec sleep 1000").arg(QString::fromStdString(FPidFile)));
-    FTool.start(TESSERA_BINARY,
-                {"export", F.Input(), "-o", F.Path("clip.mp4"), "--ffmpeg", Ffmpeg, "--quiet"});
+    FTool.start(TESSERA_BINARY, QStringList{"export", F.Input(), "-o", F.Path("clip.mp4"),
+                                            "--ffmpeg", Ffmpeg, "--quiet"} +
+                                    Options);
     EXPECT_TRUE(FTool.waitForStarted());
   }
   ~THungExport() {
@@ -139,6 +141,51 @@ TEST(Interrupt, AKilledRunLeavesNoFfmpegAndItsStageGoesWithTheNextRun) {
   const ToolResult Next = Tessera({"export", F.Input(), "-o", F.Path("frames"), "--quiet"});
   EXPECT_EQ(Next.Status, 0) << Next.Err.toStdString();
   EXPECT_EQ(StagesIn(F.Path("")), AliveStage) << "the dead run's stage went, the live run's stayed";
+}
+
+// The time limit ends a run whatever it is doing, a long replay step or a wait for a hung
+// ffmpeg, with a clear message and nothing written.
+TEST(TimeLimit, EndsARunWithAClearMessageAndNothingWritten) {
+  const ExportFolder F(SlowPainting());
+  const QString Limit = "--time-limit", Half = "0.5";
+  const QString Out = F.Path("out.png"), Clip = F.Path("clip.mp4");
+  const struct {
+    const char* Name;
+    QStringList Arguments;
+    QString Output;
+  } Cases[] = {
+      {"render", {"render", F.Input(), "-o", Out, Limit, Half}, Out},
+      {"info", {"info", F.Input(), "--thumbnail", Out, Limit, Half}, Out},
+      {"export", {"export", F.Input(), "-o", Clip, "--quiet", Limit, Half}, Clip},
+  };
+  for (const auto& C : Cases) {
+    { std::ofstream(C.Output.toStdString()) << "old"; }
+    QElapsedTimer Clock;
+    Clock.start();
+    const ToolResult R = Tessera(C.Arguments);
+    EXPECT_LT(Clock.elapsed(), 5000) << C.Name;
+    EXPECT_EQ(R.Status, 1) << C.Name;
+    EXPECT_TRUE(R.Err.contains(F.Input() + ": stopped, the time limit of 0.5 s ran out"))
+        << C.Name << ": " << R.Err.toStdString();
+    EXPECT_EQ(FileBytes(C.Output.toStdString()), "old") << C.Name;
+    EXPECT_EQ(StagesIn(F.Path("")), QStringList()) << C.Name;
+  }
+
+  const ExportFolder Small(TwoBlocks());
+  THungExport Hung(Small, "ffmpeg", {Limit, Half});
+  const qint64 Ffmpeg = Hung.Ffmpeg();
+  ASSERT_TRUE(Hung.Tool().waitForFinished(5000));
+  EXPECT_EQ(Hung.Tool().exitCode(), 1);
+  EXPECT_TRUE(Within(2000, [&] { return Dead(Ffmpeg); })) << "the hung ffmpeg was stopped";
+  EXPECT_EQ(FileBytes(Small.Path("clip.mp4").toStdString()), "old clip");
+  EXPECT_EQ(StagesIn(Small.Path("")), QStringList());
+
+  const TempPath Png(".png");
+  EXPECT_EQ(
+      Tessera({"render", Small.Input(), "-o", QString::fromStdString(Png.Path()), Limit, "10"})
+          .Status,
+      0)
+      << "within the limit";
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ TEST(Render, FailuresLeaveNoPicture) {
       {"--size without a height", {G, "-o", Png, "--size", "300"}, 2, "--size"},
       {"--size of zero", {G, "-o", Png, "--size", "0x10"}, 2, "--size"},
       {"--memory-limit 0", {G, "-o", Png, "--memory-limit", "0"}, 2, "--memory-limit"},
+      {"--time-limit 0", {G, "-o", Png, "--time-limit", "0"}, 2, "--time-limit takes"},
+      {"--time-limit of words", {G, "-o", Png, "--time-limit", "soon"}, 2, "--time-limit takes"},
   };
   for (const Case& C : Cases) {
     const ToolResult R = Tessera(QStringList{"render"} + C.Arguments);
