@@ -69,7 +69,6 @@ public:
     ForEachColumn([this](auto& Column) { Column.resize(FCount); });
     FA0.push_back(E.A0);
     FB0.push_back(E.B0);
-    FB1.push_back(E.B1);
     FDA.push_back(E.DA);
     FDB.push_back(E.DB);
     FSlope.push_back(E.Slope);
@@ -98,39 +97,23 @@ public:
   }
 
   // Each edge's crossing of Line: the mean of its crossings at Line, Line + 0.25, Line + 0.5
-  // and Line + 0.75, summed in that order. Every edge here crosses Line at Line itself (its
-  // lower end is a whole number no later than Line, its upper end no earlier), so each has a
-  // crossing and the crossings pair up in order.
+  // and Line + 0.75, summed in that order. Every edge here crosses all four: its lower end is
+  // a whole number no later than Line, its upper end (a whole number less 0.01) lies at least
+  // 0.99 past Line or beyond the pass. So each has a crossing, the crossings pair up in order,
+  // and the mean is the sum divided by 4, which a quarter gives exactly.
   void Cross(int Line) {
-    // Padding edges are crossed by no line.
     ForEachColumn([this](auto& Column) { Column.resize(FCount); });
-    const int N = Padded(FCount);
-    FA0.resize(N, 0.0f);
-    FB0.resize(N, 1.0f);
-    FB1.resize(N, 0.0f);
-    FDA.resize(N, 0.0f);
-    FDB.resize(N, 1.0f);
-    ForEachColumn([N](auto& Column) { Column.resize(N); });
+    FDB.resize(Padded(FCount), 1.0f);  // padding edges divide by 1, not by 0
+    ForEachColumn([this](auto& Column) { Column.resize(Padded(FCount)); });
     const float Base = static_cast<float>(Line);
-    const TInts One = TInts{} + 1;
     for (int K = 0; K < FCount; K += Lanes) {
-      TFloats A0, B0, B1, DA, DB;
-      Load(A0, FA0, K), Load(B0, FB0, K), Load(B1, FB1, K), Load(DA, FDA, K), Load(DB, FDB, K);
+      TFloats A0, B0, DA, DB;
+      Load(A0, FA0, K), Load(B0, FB0, K), Load(DA, FDA, K), Load(DB, FDB, K);
       TFloats Sum = {};
-      TInts Found = {};
 #pragma GCC unroll 4
-      for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
-        const float S = Base + Offset;
-        const TInts In = (B0 <= S) & (S <= B1);
-        const TFloats At = A0 + ((S - B0) * DA) / DB;
-        Sum = In ? Sum + At : Sum;
-        Found -= In;
-      }
-      // A quarter is exact: the same float as the division by 4, and no division.
-      const TFloats Mean = AllSet(Found == 4)
-                               ? Sum * 0.25f
-                               : Sum / __builtin_convertvector(Found > 0 ? Found : One, TFloats);
-      Store(FAt, K, Mean);
+      for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f})
+        Sum += A0 + (((Base + Offset) - B0) * DA) / DB;
+      Store(FAt, K, Sum * 0.25f);
     }
   }
 
@@ -159,7 +142,7 @@ private:
 
   template <class F>
   void ForEachColumn(F&& Act) {
-    Act(FA0), Act(FB0), Act(FB1), Act(FDA), Act(FDB), Act(FSlope), Act(FAt);
+    Act(FA0), Act(FB0), Act(FDA), Act(FDB), Act(FSlope), Act(FAt);
     Act(FInset), Act(FIndex), Act(FLastLine);
   }
 
@@ -197,7 +180,7 @@ private:
 
   TScanAxis FAxis;
   int FCount = 0;
-  std::vector<float> FA0, FB0, FB1, FDA, FDB, FSlope, FAt;
+  std::vector<float> FA0, FB0, FDA, FDB, FSlope, FAt;
   std::vector<std::int32_t> FInset, FIndex, FLastLine;
   int FEarliestEnd = INT_MAX;  // the first line after which an edge leaves
   std::vector<int> FKept;
@@ -213,35 +196,29 @@ public:
   explicit TCoverageLine(int Size) : FValues((Size / TileSize + 1) * TileSize, 0) {}
 
   // The span P0..P1 (0 <= P0 < P1 <= the line's size) as DrawChannelRowSpan draws it at
-  // coverage 255: sub-position s (64 to a pixel) is covered when |s - C| < HW, and a pixel
-  // takes 255 n div 64 for its n covered sub-positions, counted here in closed form.
+  // coverage 255: pixel P takes 255 n div 64 for the n of its sub-positions 64P .. 64P + 63
+  // that lie within HW of the centre C (|s - C| < HW), of those from Trunc(P0 - 1) to
+  // Trunc(P1 + 1). The covered sub-positions are Lo..Hi, so only the pixels holding Lo and Hi
+  // can be partly covered; those between are whole.
   void AddSpan(float P0, float P1) {
     const i64 HW = static_cast<i64>((P1 - P0) / 2.0f * 64.0f);
     const i64 C = static_cast<i64>((P1 + P0) / 2.0f * 64.0f);
     const i64 Lo = C - HW + 1, Hi = C + HW - 1;
-    const int First = static_cast<int>(std::max<i64>(static_cast<i64>(P0 - 1.0f), 0));
-    const int Last = static_cast<int>(
-        std::min<i64>(static_cast<i64>(P1 + 1.0f), static_cast<i64>(FValues.size()) - 1));
-    if (First > Last) return;
-    FFirst = std::min(FFirst, First);
-    FLast = std::max(FLast, Last);
-    const auto RaisePartial = [&](int From, int To) {
-      for (int P = From; P <= To; ++P) {
-        const i64 Start = i64{64} * P;
-        const i64 N = std::clamp<i64>(std::min(Hi, Start + 63) - std::max(Lo, Start) + 1, 0, 64);
-        FValues[P] = std::max(FValues[P], static_cast<std::uint8_t>(255 * N / 64));
-      }
+    const i64 First = std::max({static_cast<i64>(P0 - 1.0f), i64{0}, Lo >> 6});
+    const i64 Last = std::min({static_cast<i64>(P1 + 1.0f), static_cast<i64>(FValues.size()) - 1,
+                               Hi >> 6});
+    if (Lo > Hi || First > Last) return;
+    const auto Raise = [&](i64 P) {
+      const i64 N = std::min(Hi, 64 * P + 63) - std::max(Lo, 64 * P) + 1;
+      FValues[P] = std::max(FValues[P], static_cast<std::uint8_t>(255 * N / 64));
     };
-    // Whole pixels have all 64 covered: Lo <= 64P and 64P + 63 <= Hi.
-    const int WholeFirst = static_cast<int>(std::max<i64>(First, (Lo + 63) >> 6));
-    const int WholeLast = static_cast<int>(std::min<i64>(Last, (Hi - 63) >> 6));
-    if (WholeFirst > WholeLast) {
-      RaisePartial(First, Last);
-      return;
+    Raise(First);
+    if (Last > First) {
+      std::fill(FValues.begin() + First + 1, FValues.begin() + Last, 255);
+      Raise(Last);
     }
-    RaisePartial(First, WholeFirst - 1);
-    std::memset(FValues.data() + WholeFirst, 255, WholeLast - WholeFirst + 1);
-    RaisePartial(WholeLast + 1, Last);
+    FFirst = std::min(FFirst, static_cast<int>(First));
+    FLast = std::max(FLast, static_cast<int>(Last));
   }
 
   // Raises line Line of Block along Axis to the buffer, then clears the buffer.
