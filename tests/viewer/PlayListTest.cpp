@@ -8,7 +8,7 @@
 
 #include <QTemporaryDir>
 
-#include "PlayList.h"
+#include "viewer/PlayList.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ViewDpr.h"
+#include "viewer/ViewDpr.h"
 
 namespace {
 

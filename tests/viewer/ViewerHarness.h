@@ -8,9 +8,9 @@
 
 #include <QTemporaryDir>
 
-#include "Viewer.h"
-#include "ViewerMenu.h"
 #include "eventfile/EventWriter.h"
+#include "viewer/Viewer.h"
+#include "viewer/ViewerMenu.h"
 
 // The main window and its play-list window on services the test controls: a clock it
 // sets, dialogs that answer at once, a message sink and a memory budget of its choice.

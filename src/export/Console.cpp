@@ -1,8 +1,10 @@
-#include "ProgressLine.h"
+#include "Console.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "eventfile/RecordNames.h"
 
 namespace {
 
@@ -29,4 +31,14 @@ void TProgressLine::Update(const std::function<QString()>& Text, TLineUpdate Whe
   FErr << "\r" << Line << QString(std::max<qsizetype>(FLength - Line.size(), 0), ' ');
   FLength = std::max<qsizetype>(Line.size(), 1);
   FErr.flush();
+}
+
+int Failure(QTextStream& Err, const QString& File, const QString& Reason) {
+  Err << "tessera: " << File << ": " << Reason << "\n";
+  Err.flush();
+  return 1;
+}
+
+QString BrokenText(const TScanReport& Report) {
+  return "broken (" + QString::fromStdString(FaultText(Report)) + ")";
 }

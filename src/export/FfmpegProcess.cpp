@@ -70,9 +70,3 @@ QString TFfmpegProcess::Failure(const QString& What) {
                        : QString("it crashed");
   return QString("ffmpeg %1 (%2)%3").arg(What, Status, Said.isEmpty() ? "" : ": " + Said);
 }
-
-bool RunFfmpeg(const QString& Program, const QStringList& Arguments,
-               const std::function<void()>& Tick, QString& Error) {
-  TFfmpegProcess Process(Program, Arguments, Tick);
-  return Process.Start(Error) && Process.Finish(Error);
-}

@@ -1,13 +1,9 @@
-#include "StepWalk.h"
+#include "eventfile/StepWalk.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-constexpr int SampleBytes = 6;
-// Where the tool kind sits in a straight stroke's payload: after the brush block.
-constexpr int StraightToolOffset = 17;
 
 std::uint16_t WordAt(const std::uint8_t* P) { return static_cast<std::uint16_t>(P[0] | P[1] << 8); }
 
@@ -18,7 +14,7 @@ bool TStepWalk::Next() {
   ++FSteps;
   FRecord.reset();
   if (FPointsLeft > 0) {
-    FStream.Skip(SampleBytes);
+    FStream.Skip(StrokeSampleBytes);
     --FPointsLeft;
     return true;
   }
@@ -38,7 +34,7 @@ bool TStepWalk::Next() {
   }
   Interpret(Kind, Code, FStream.Current());
   // A stroke's further samples are the steps that follow.
-  FStream.Skip(FPointsLeft > 0 ? Length - FPointsLeft * SampleBytes : Length);
+  FStream.Skip(FPointsLeft > 0 ? Length - FPointsLeft * StrokeSampleBytes : Length);
   return true;
 }
 
@@ -49,7 +45,7 @@ void TStepWalk::Interpret(TRecordKind Kind, std::uint16_t Code, const std::uint8
       FPointsLeft = WordAt(Payload + RecordShapeOf(Kind).Fixed);
       return;
     case TRecordKind::StraightStroke: {
-      const auto Tool = static_cast<std::int16_t>(WordAt(Payload + StraightToolOffset));
+      const auto Tool = static_cast<std::int16_t>(WordAt(Payload + BrushBlockBytes));
       if (Tool >= 0 && Tool <= 4) FToolKind = Tool;
       return;
     }
@@ -82,4 +78,25 @@ TStepRange FindStepRange(TMyMemory& Stream, float From, float To) {
     }
   }
   return Range;
+}
+
+TStepSurvey SurveySteps(TMyMemory& Stream) {
+  TStepSurvey Survey;
+  TStepWalk Walk(Stream);
+  int Width = 0, Height = 0;  // of the last span
+  while (Walk.Next()) {
+    const bool Straight = Walk.Record() == TRecordKind::StraightStroke;
+    if (Straight || Walk.Record() == TRecordKind::FreehandStroke) {
+      ++Survey.Strokes[Walk.ToolKind()];
+      Survey.StraightStrokes += Straight ? 1 : 0;
+    }
+    if (Walk.CanvasWidth() == Width && Walk.CanvasHeight() == Height) continue;
+    Width = Walk.CanvasWidth();
+    Height = Walk.CanvasHeight();
+    ++Survey.CanvasSpans;
+    if (Survey.Canvases.size() < MaxCanvasSpans)
+      Survey.Canvases.push_back({Walk.Steps(), Walk.Progress(), Width, Height});
+  }
+  Survey.Steps = Walk.Steps();
+  return Survey;
 }

@@ -38,7 +38,3 @@ private:
   QByteArray FErrorTail;  // the last part of what ffmpeg said on stderr
   std::int64_t FFramesDone = 0;
 };
-
-// Runs ffmpeg to its end with no input; the error says why when it gives False.
-[[nodiscard]] bool RunFfmpeg(const QString& Program, const QStringList& Arguments,
-                             const std::function<void()>& Tick, QString& Error);

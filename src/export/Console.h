@@ -6,6 +6,16 @@
 
 #include <functional>
 
+#include "eventfile/EventPacket.h"
+
+// What the commands say on the terminal besides their results.
+
+// Prints "tessera: File: Reason" and gives the exit status of a failed command, 1.
+int Failure(QTextStream& Err, const QString& File, const QString& Reason);
+
+// "broken (why)" for a file that failed validation.
+QString BrokenText(const TScanReport& Report);
+
 // Whether a command shows its progress line at all.
 enum class TProgressShown : bool { No, Yes };
 

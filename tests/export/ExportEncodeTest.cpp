@@ -11,13 +11,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "DemoRecording.h"
-#include "ExportCommand.h"
-#include "ExportFolder.h"
-#include "FfmpegArguments.h"
-#include "ToolRun.h"
-#include "TwoBlocks.h"
+#include "demo/DemoRecording.h"
+#include "export/Export.h"
+#include "export/FfmpegArguments.h"
+#include "support/ExportFolder.h"
 #include "support/QtPrinting.h"
+#include "support/ToolRun.h"
+#include "support/TwoBlocks.h"
 
 namespace {
 

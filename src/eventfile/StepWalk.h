@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "eventfile/EventFormat.h"
 #include "eventfile/MyStream.h"
@@ -54,3 +57,25 @@ struct TStepRange {
 };
 
 TStepRange FindStepRange(TMyMemory& Stream, float From, float To);
+
+// A canvas size and the step from which the canvas has it.
+struct TCanvasSpan {
+  std::uint64_t Step = 0;
+  float Progress = 0;  // of the stream after that step
+  int Width = 0;
+  int Height = 0;
+};
+
+inline constexpr std::size_t MaxCanvasSpans = 64;
+
+// What a walk over the records tells about a valid stream, without replaying it.
+struct TStepSurvey {
+  std::uint64_t Steps = 0;
+  std::vector<TCanvasSpan> Canvases;       // the first MaxCanvasSpans sizes in order
+  std::uint64_t CanvasSpans = 0;           // all of them
+  std::array<std::uint64_t, 5> Strokes{};  // freehand and straight strokes by tool kind
+  std::uint64_t StraightStrokes = 0;
+};
+
+// Walks Stream from its start to its end record.
+TStepSurvey SurveySteps(TMyMemory& Stream);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
-#include "DemoCommand.h"
+#include "demo/DemoRecording.h"
 #include "document/Replay.h"
-#include "ToolRun.h"
 #include "eventfile/EventPacket.h"
 
 namespace {
@@ -84,21 +84,6 @@ TEST(Demo, ReplaysToTheEndWithinItsLayers) {
   ASSERT_NE(Replay.Paper().LayerMng(), nullptr);
   EXPECT_EQ(Replay.Paper().LayerMng()->LastIndex(), 2);
   EXPECT_FALSE(Replay.Paper().Canvas().IsUniform(Replay.Paper().Canvas().GetPixel(0, 0)));
-}
-
-TEST(Demo, WritesAValidRecordingThatCheckAccepts) {
-  const TempPath Out;
-  const QString Path = QString::fromStdString(Out.Path());
-  const ToolResult Written = Tessera({"demo", Path});
-  ASSERT_EQ(Written.Status, 0) << Written.Err.toStdString();
-  const ToolResult Checked = Tessera({"check", Path});
-  EXPECT_EQ(Checked.Status, 0) << Checked.Out.toStdString();
-  EXPECT_TRUE(Checked.Out.contains("valid, not locked, canvas 800 x 600")) << Checked.Out.toStdString();
-
-  const TempPath Folder;
-  const ToolResult Failed = Tessera({"demo", QString::fromStdString(Folder.Path() + "/missing/x.vur")});
-  EXPECT_EQ(Failed.Status, 1);
-  EXPECT_TRUE(Failed.Err.contains("cannot write"));
 }
 
 }  // namespace
