@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "Block.h"
@@ -189,76 +190,188 @@ private:
   std::vector<std::int32_t> FIntScratch;
 };
 
-// One scan line's coverage at 255, raised by spans under the maximum rule: every in-range
-// pixel of a line of Size pixels.
-class TCoverageLine {
-public:
-  explicit TCoverageLine(int Size) : FValues((Size / TileSize + 1) * TileSize, 0) {}
+typedef std::uint8_t TBytes __attribute__((vector_size(16)));
 
-  // The span P0..P1 (0 <= P0 < P1 <= the line's size) as DrawChannelRowSpan draws it at
-  // coverage 255: pixel P takes 255 n div 64 for the n of its sub-positions 64P .. 64P + 63
-  // that lie within HW of the centre C (|s - C| < HW), of those from Trunc(P0 - 1) to
-  // Trunc(P1 + 1). The covered sub-positions are Lo..Hi, so only the pixels holding Lo and Hi
-  // can be partly covered; those between are whole.
-  void AddSpan(float P0, float P1) {
-    const i64 HW = static_cast<i64>((P1 - P0) / 2.0f * 64.0f);
-    const i64 C = static_cast<i64>((P1 + P0) / 2.0f * 64.0f);
-    const i64 Lo = C - HW + 1, Hi = C + HW - 1;
-    const i64 First = std::max({static_cast<i64>(P0 - 1.0f), i64{0}, Lo >> 6});
-    const i64 Last = std::min({static_cast<i64>(P1 + 1.0f), static_cast<i64>(FValues.size()) - 1,
-                               Hi >> 6});
-    if (Lo > Hi || First > Last) return;
-    const auto Raise = [&](i64 P) {
-      const i64 N = std::min(Hi, 64 * P + 63) - std::max(Lo, 64 * P) + 1;
-      FValues[P] = std::max(FValues[P], static_cast<std::uint8_t>(255 * N / 64));
-    };
-    Raise(First);
-    if (Last > First) {
-      std::fill(FValues.begin() + First + 1, FValues.begin() + Last, 255);
-      Raise(Last);
-    }
-    FFirst = std::min(FFirst, static_cast<int>(First));
-    FLast = std::max(FLast, static_cast<int>(Last));
+// Whether any byte of the tile row Values lies above the byte of Old beside it.
+bool AnyAbove(const std::uint8_t* Values, const std::uint8_t* Old) {
+  TBytes Above = {};
+  for (int K = 0; K < TileSize; K += sizeof(TBytes)) {
+    TBytes V, O;
+    std::memcpy(&V, Values + K, sizeof V);
+    std::memcpy(&O, Old + K, sizeof O);
+    Above |= V > O;
+  }
+  std::uint64_t Words[2];
+  std::memcpy(Words, &Above, sizeof Words);
+  return (Words[0] | Words[1]) != 0;
+}
+
+// Row[i] := max(Row[i], Values[i]) over a tile row.
+void RaiseBytes(std::uint8_t* Row, const std::uint8_t* Values) {
+  for (int K = 0; K < TileSize; K += sizeof(TBytes)) {
+    TBytes V, R;
+    std::memcpy(&V, Values + K, sizeof V);
+    std::memcpy(&R, Row + K, sizeof R);
+    R = R < V ? V : R;
+    std::memcpy(Row + K, &R, sizeof R);
+  }
+}
+
+// The in-range pixels of a line of Size pixels: those of its last tile included.
+int LinePixels(int Size) { return (Size / TileSize + 1) * TileSize; }
+
+// The pixels that a span gives coverage: First..Last, those between them covered whole.
+struct TSpanPixels {
+  int First, Last;
+  std::uint8_t FirstValue, LastValue;
+};
+
+// The span P0..P1 (0 <= P0 < P1 <= the line's size) on a line of Pixels in-range pixels as
+// DrawChannelRowSpan draws it at coverage 255: pixel P takes 255 n div 64 for the n of its
+// sub-positions 64P .. 64P + 63 that lie within HW of the centre C (|s - C| < HW), of the
+// pixels from Trunc(P0 - 1) to Trunc(P1 + 1). The covered sub-positions are Lo..Hi, so only
+// the pixels holding Lo and Hi can be partly covered.
+std::optional<TSpanPixels> SpanPixels(float P0, float P1, int Pixels) {
+  const i64 HW = static_cast<i64>((P1 - P0) / 2.0f * 64.0f);
+  const i64 C = static_cast<i64>((P1 + P0) / 2.0f * 64.0f);
+  const i64 Lo = C - HW + 1, Hi = C + HW - 1;
+  const i64 First = std::max({static_cast<i64>(P0 - 1.0f), i64{0}, Lo >> 6});
+  const i64 Last = std::min({static_cast<i64>(P1 + 1.0f), i64{Pixels} - 1, Hi >> 6});
+  if (Lo > Hi || First > Last) return std::nullopt;
+  const auto Value = [&](i64 P) {
+    const i64 N = std::min(Hi, 64 * P + 63) - std::max(Lo, 64 * P) + 1;
+    return static_cast<std::uint8_t>(255 * N / 64);
+  };
+  return TSpanPixels{static_cast<int>(First), static_cast<int>(Last), Value(First), Value(Last)};
+}
+
+void Raise(std::uint8_t& Pixel, std::uint8_t V) { Pixel = std::max(Pixel, V); }
+
+// The coverage of one row of the rows pass, handed to the block as whole tile rows.
+class TRowCoverage {
+public:
+  explicit TRowCoverage(int Width) : FValues(LinePixels(Width), 0) {}
+
+  void Start(TBlock& Block, int Row) {
+    Flush(Block);
+    FRow = Row;
   }
 
-  // Raises line Line of Block along Axis to the buffer, then clears the buffer.
-  void RaiseInto(TBlock& Block, TScanAxis Axis, int Line) {
+  void AddSpan(float P0, float P1) {
+    const auto S = SpanPixels(P0, P1, static_cast<int>(FValues.size()));
+    if (!S) return;
+    Raise(FValues[S->First], S->FirstValue);
+    Raise(FValues[S->Last], S->LastValue);
+    if (S->Last > S->First) std::fill(&FValues[S->First + 1], &FValues[S->Last], 255);
+    FFirst = std::min(FFirst, S->First);
+    FLast = std::max(FLast, S->Last);
+  }
+
+  // Raises the row held into Block and clears it.
+  void Flush(TBlock& Block) {
     if (FFirst > FLast) return;
-    const std::uint8_t* Values = FValues.data() + FFirst;
-    const int N = FLast - FFirst + 1;
-    if (Axis == TScanAxis::Rows)
-      Block.RaiseChannelRow(FFirst, Line, Values, N);
-    else
-      Block.RaiseChannelColumn(Line, FFirst, Values, N);
-    std::memset(FValues.data() + FFirst, 0, N);
+    const int First = FFirst / TileSize * TileSize, End = (FLast / TileSize + 1) * TileSize;
+    Block.RaiseChannelRow(First, FRow, &FValues[First], End - First);
+    std::fill(&FValues[First], FValues.data() + End, 0);
     FFirst = INT_MAX;
     FLast = -1;
   }
 
 private:
   std::vector<std::uint8_t> FValues;
-  int FFirst = INT_MAX;
+  int FRow = 0;
+  int FFirst = INT_MAX;  // the pixels that spans reached
   int FLast = -1;
 };
 
-// Whether any of the N values rises above the pixel that Old(I) reads for it.
-template <class Read>
-bool AnyRises(const std::uint8_t* Values, int N, Read Old) {
-  for (int I = 0; I < N; ++I)
-    if (Values[I] > Old(I)) return true;
-  return false;
-}
+// The coverage of the 64 columns of one tile column in the columns pass, side by side: pixel
+// P of column x at [P][x mod 64], so that they too reach the block as tile rows. The whole
+// pixels between a span's ends are kept as the run's two ends, listed by pixel, and swept
+// into the rows when they are handed over, rather than written a column byte at a time.
+class TColumnCoverage {
+public:
+  explicit TColumnCoverage(int Height)
+      : FPixels(LinePixels(Height)), FValues(std::size_t{1} * FPixels * TileSize, 0),
+        FEndsAt(FPixels, -1) {}
 
-}  // namespace
+  // Column Column comes next: the columns held are handed over when it lies in another tile
+  // column.
+  void Start(TBlock& Block, int Column) {
+    if (TBlock::TileIndex(Column) != FTileColumn) Flush(Block);
+    FTileColumn = TBlock::TileIndex(Column);
+    FLane = TBlock::TileOffset(Column);
+  }
 
-void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
-                     int FirstLine, int LastLine) {
-  const int Size = Axis == TScanAxis::Rows ? Block.Width() : Block.Height();
-  const float Limit = static_cast<float>(Size);
+  void AddSpan(float P0, float P1) {
+    const auto S = SpanPixels(P0, P1, FPixels);
+    if (!S) return;
+    Raise(Pixel(S->First), S->FirstValue);
+    Raise(Pixel(S->Last), S->LastValue);
+    if (S->Last - S->First > 1) {
+      AddRunEnd(S->First + 1, 1);
+      AddRunEnd(S->Last, -1);
+    }
+    FFirst = std::min(FFirst, S->First);
+    FLast = std::max(FLast, S->Last);
+  }
+
+  // Raises the columns held into Block and clears them.
+  void Flush(TBlock& Block) {
+    if (FFirst > FLast) return;
+    std::uint8_t Whole[TileSize] = {};  // 255 in the columns inside a run
+    int Depth[TileSize] = {};
+    for (int P = FFirst; P <= FLast; ++P) {
+      for (int E = FEndsAt[P]; E >= 0; E = FRunEnds[E].Next) {
+        const TRunEnd& End = FRunEnds[E];
+        Depth[End.Lane] += End.Step;
+        Whole[End.Lane] = Depth[End.Lane] > 0 ? 255 : 0;
+      }
+      FEndsAt[P] = -1;
+      std::uint8_t* Row = &FValues[std::size_t{1} * P * TileSize];
+      RaiseBytes(Row, Whole);
+      Block.RaiseChannelRow(FTileColumn * TileSize, P, Row, TileSize);
+    }
+    std::fill(&FValues[std::size_t{1} * FFirst * TileSize],
+              FValues.data() + std::size_t{1} * (FLast + 1) * TileSize, 0);
+    FRunEnds.clear();
+    FFirst = INT_MAX;
+    FLast = -1;
+  }
+
+private:
+  struct TRunEnd {
+    int Lane;
+    int Step;  // +1 at a run's first pixel, -1 at the pixel after its last
+    int Next;  // the next end at the same pixel, -1 for none
+  };
+
+  void AddRunEnd(int P, int Step) {
+    FRunEnds.push_back({FLane, Step, FEndsAt[P]});
+    FEndsAt[P] = static_cast<int>(FRunEnds.size()) - 1;
+  }
+
+  std::uint8_t& Pixel(int P) { return FValues[std::size_t{1} * P * TileSize + FLane]; }
+
+  int FPixels;
+  std::vector<std::uint8_t> FValues;
+  std::vector<TRunEnd> FRunEnds;
+  std::vector<int> FEndsAt;  // per pixel the first of its run ends (a list through Next), or -1
+  int FTileColumn = INT_MIN;
+  int FLane = 0;
+  int FFirst = INT_MAX;  // the pixels that spans reached
+  int FLast = -1;
+};
+
+// One pass with its coverage lines: crossings, their order, the spans of their pairs.
+template <class TCoverage>
+void Scan(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis, int FirstLine,
+          int LastLine, TCoverage& Coverage) {
+  const float Limit =
+      static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
   TActiveEdges Active(Axis);
-  TCoverageLine Coverage(Size);
   std::size_t Next = 0;
   for (int Line = FirstLine; Line <= LastLine; ++Line) {
+    Coverage.Start(Block, Line);
     for (; Next < Edges.size() && Edges[Next].FirstLine <= Line; ++Next) Active.Add(Edges[Next]);
     Active.DropEndedBefore(Line);
     Active.Cross(Line);
@@ -268,7 +381,20 @@ void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAx
       if (PairSpan(Active.Crossing(K), Active.Crossing(K + 1), Limit, A, B))
         Coverage.AddSpan(A, B);
     }
-    Coverage.RaiseInto(Block, Axis, Line);
+  }
+  Coverage.Flush(Block);
+}
+
+}  // namespace
+
+void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
+                     int FirstLine, int LastLine) {
+  if (Axis == TScanAxis::Rows) {
+    TRowCoverage Coverage(Block.Width());
+    Scan(Block, Edges, Axis, FirstLine, LastLine, Coverage);
+  } else {
+    TColumnCoverage Coverage(Block.Height());
+    Scan(Block, Edges, Axis, FirstLine, LastLine, Coverage);
   }
 }
 
@@ -279,42 +405,25 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
     N += X;
     X = 0;
   }
+  static constexpr std::uint8_t Absent[TileSize] = {};
   const int TY = TileIndex(Y), LY = TileOffset(Y);
+  // Whole tile rows at a time; a piece is padded with zeros, which raise nothing.
+  const auto RaiseTileRow = [&](int TX, const std::uint8_t* Row) {
+    const TChannel* Tile = GetTile(TX, TY);
+    if (!AnyAbove(Row, Tile ? Tile->Row(LY) : Absent)) return;
+    if (TChannel* T = WritableChannelTile(TX, TY)) RaiseBytes(T->Row(LY), Row);
+  };
   while (N > 0) {
     const int TX = TileIndex(X), LX = TileOffset(X);
     const int Run = std::min(N, TileSize - LX);
-    const TChannel* Tile = GetTile(TX, TY);
-    const std::uint8_t* Old = Tile ? Tile->Row(LY) + LX : nullptr;
-    if (AnyRises(Values, Run, [Old](int I) { return Old ? Old[I] : 0; }))
-      if (TChannel* T = WritableChannelTile(TX, TY)) {
-        std::uint8_t* Row = T->Row(LY) + LX;
-        for (int I = 0; I < Run; ++I) Row[I] = std::max(Row[I], Values[I]);
-      }
+    if (Run == TileSize) {
+      RaiseTileRow(TX, Values);
+    } else {
+      std::uint8_t Piece[TileSize] = {};
+      std::memcpy(Piece + LX, Values, Run);
+      RaiseTileRow(TX, Piece);
+    }
     X += Run;
-    Values += Run;
-    N -= Run;
-  }
-}
-
-void TBlock::RaiseChannelColumn(int X, int Y, const std::uint8_t* Values, int N) {
-  if (X < 0) return;
-  if (Y < 0) {
-    Values -= Y;
-    N += Y;
-    Y = 0;
-  }
-  const int TX = TileIndex(X), LX = TileOffset(X);
-  while (N > 0) {
-    const int TY = TileIndex(Y), LY = TileOffset(Y);
-    const int Run = std::min(N, TileSize - LY);
-    const TChannel* Tile = GetTile(TX, TY);
-    if (AnyRises(Values, Run, [&](int I) { return Tile ? Tile->Row(LY + I)[LX] : 0; }))
-      if (TChannel* T = WritableChannelTile(TX, TY))
-        for (int I = 0; I < Run; ++I) {
-          std::uint8_t& P = T->Row(LY + I)[LX];
-          P = std::max(P, Values[I]);
-        }
-    Y += Run;
     Values += Run;
     N -= Run;
   }

@@ -363,31 +363,30 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
 
 // The maximum rule a run at a time: only rising pixels are written, and only they create a
 // tile; runs are cut at the block's edges.
-TEST_F(BlockPolygonTest, RaiseChannelRunsWriteOnlyWhereAPixelRises) {
+TEST_F(BlockPolygonTest, RaiseChannelRowWritesOnlyWhereAPixelRises) {
   TBlockChannel B;
   B.SetSize(100, 70);
   B.FillChannelRect(0, 0, 64, 64, 100);
-  const std::uint8_t Values[140] = {};
-  std::vector<std::uint8_t> Rising(140, 150);
-  B.RaiseChannelRow(-10, 5, Values, 140);
-  B.RaiseChannelColumn(70, -3, Values, 140);
+  const std::uint8_t Zeros[140] = {};
+  const std::vector<std::uint8_t> Rising(140, 150), Lower(140, 120);
+  B.RaiseChannelRow(-10, 5, Zeros, 140);
   EXPECT_EQ(B.TileCount(), 1) << "zeros create nothing";
 
   B.RaiseChannelRow(-10, 5, Rising.data(), 140);
   EXPECT_EQ(B.TileCount(), 2) << "row 5 reaches into tile (1, 0)";
-  B.RaiseChannelColumn(70, -3, Rising.data(), 140);
-  EXPECT_EQ(B.TileCount(), 3) << "column 70 reaches into tile (1, 1)";
   EXPECT_EQ(B.GetChannelPixel(0, 5), 150);
   EXPECT_EQ(B.GetChannelPixel(127, 5), 150);
-  EXPECT_EQ(B.GetChannelPixel(70, 0), 150);
-  EXPECT_EQ(B.GetChannelPixel(70, 127), 150);
   EXPECT_EQ(B.GetChannelPixel(0, 6), 100);
 
-  std::vector<std::uint8_t> Lower(140, 120);
   B.RaiseChannelRow(0, 5, Lower.data(), 140);
   EXPECT_EQ(B.GetChannelPixel(3, 5), 150) << "a lower value leaves the pixel";
+  B.RaiseChannelRow(60, 66, Lower.data(), 2);
+  EXPECT_EQ(B.TileCount(), 3) << "a short run into tile (0, 1)";
+  EXPECT_EQ(B.GetChannelPixel(59, 66), 0);
+  EXPECT_EQ(B.GetChannelPixel(61, 66), 120);
+  EXPECT_EQ(B.GetChannelPixel(62, 66), 0);
   B.RaiseChannelRow(0, 200, Rising.data(), 140);
-  B.RaiseChannelColumn(-1, 0, Rising.data(), 140);
+  B.RaiseChannelRow(0, -1, Rising.data(), 140);
   EXPECT_EQ(B.TileCount(), 3) << "outside the in-range tiles nothing is written";
 }
 
