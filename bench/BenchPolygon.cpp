@@ -60,6 +60,21 @@ void BM_FillPolygonLasso(benchmark::State& State) {
 }
 BENCHMARK(BM_FillPolygonLasso)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A hill as the painting generator draws one on 4000 x 3000: 19 points across the canvas
+// and down to its bottom corners, about half the canvas filled (the viewer's longest step).
+void BM_FillPolygonHill(benchmark::State& State) {
+  static const std::vector<TPoint> Hill = [] {
+    std::mt19937 Rng(3);
+    std::vector<TPoint> P{{0, 3000}};
+    for (int X = 0; X <= 4000; X += 250)
+      P.push_back({X, 1500 + static_cast<int>(Rng() % 750) - static_cast<int>(Rng() % 600)});
+    P.push_back({4000, 3000});
+    return P;
+  }();
+  FillOf(State, 4000, 3000, Hill);
+}
+BENCHMARK(BM_FillPolygonHill)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // 300 random points on 3000 x 3000: a self-crossing outline, about a hundred edges per row.
 void BM_FillPolygonScribble(benchmark::State& State) {
   static const std::vector<TPoint> Scribble = [] {
