@@ -1,9 +1,9 @@
 // The fast form of TBlock::FillPolygon's passes: the crossings, their order and the spans of
-// the plain form, to the bit. The crossings of a line are computed a vector of edges at a
-// time with the plain form's float expressions; the edges are kept in the order of their
-// crossings on the line before, so a line usually finds them sorted already; a span's pixels
-// are counted in closed form into a line buffer, and the buffer is raised into the tiles once
-// per line.
+// the plain form, to the bit, and the same tiles created. The crossings of a line are
+// computed a vector of edges at a time with the plain form's float expressions; the edges
+// are kept in the order of their crossings on the line before, so a line usually finds them
+// sorted already; a span's pixels are counted in closed form into line buffers, which reach
+// the tiles as whole tile rows.
 
 #include <algorithm>
 #include <bit>
@@ -25,15 +25,15 @@ constexpr int Lanes = 4;
 typedef float TFloats __attribute__((vector_size(Lanes * sizeof(float))));
 typedef std::int32_t TInts __attribute__((vector_size(Lanes * sizeof(std::int32_t))));
 
-// Column entries up to the last whole vector that a loop over Count entries, starting at
-// any entry, may read.
+// The room that Count entries of a column take with the vectors that loops over them load:
+// up to a whole vector past the last entry.
 int Padded(int Count) { return (Count + 2 * Lanes - 1) / Lanes * Lanes; }
 
-// The vectors are moved through references: as return values they would change the calling
-// convention with the instruction set.
 template <class TVector, class T>
-void Load(TVector& V, const std::vector<T>& Column, int K) {
+TVector Load(const std::vector<T>& Column, int K) {
+  TVector V;
   std::memcpy(&V, Column.data() + K, sizeof V);
+  return V;
 }
 
 template <class TVector, class T>
@@ -108,8 +108,8 @@ public:
     ForEachColumn([this](auto& Column) { Column.resize(Padded(FCount)); });
     const float Base = static_cast<float>(Line);
     for (int K = 0; K < FCount; K += Lanes) {
-      TFloats A0, B0, DA, DB;
-      Load(A0, FA0, K), Load(B0, FB0, K), Load(DA, FDA, K), Load(DB, FDB, K);
+      const auto A0 = Load<TFloats>(FA0, K), B0 = Load<TFloats>(FB0, K);
+      const auto DA = Load<TFloats>(FDA, K), DB = Load<TFloats>(FDB, K);
       TFloats Sum = {};
 #pragma GCC unroll 4
       for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f})
@@ -155,10 +155,8 @@ private:
     TInts Lane;
     for (int I = 0; I < Lanes; ++I) Lane[I] = I;
     for (int K = 1; K < FCount; K += Lanes) {
-      TFloats Before, At;
-      TInts BeforeIndex, Index;
-      Load(Before, FAt, K - 1), Load(At, FAt, K);
-      Load(BeforeIndex, FIndex, K - 1), Load(Index, FIndex, K);
+      const auto Before = Load<TFloats>(FAt, K - 1), At = Load<TFloats>(FAt, K);
+      const auto BeforeIndex = Load<TInts>(FIndex, K - 1), Index = Load<TInts>(FIndex, K);
       const TInts InOrder =
           (Before < At) | ((Before == At) & (BeforeIndex < Index)) | (K + Lane >= FCount);
       if (!AllSet(InOrder)) return false;
@@ -192,15 +190,16 @@ private:
 
 typedef std::uint8_t TBytes __attribute__((vector_size(16)));
 
+TBytes Bytes(const std::uint8_t* P) {
+  TBytes V;
+  std::memcpy(&V, P, sizeof V);
+  return V;
+}
+
 // Whether any byte of the tile row Values lies above the byte of Old beside it.
 bool AnyAbove(const std::uint8_t* Values, const std::uint8_t* Old) {
   TBytes Above = {};
-  for (int K = 0; K < TileSize; K += sizeof(TBytes)) {
-    TBytes V, O;
-    std::memcpy(&V, Values + K, sizeof V);
-    std::memcpy(&O, Old + K, sizeof O);
-    Above |= V > O;
-  }
+  for (int K = 0; K < TileSize; K += sizeof(TBytes)) Above |= Bytes(Values + K) > Bytes(Old + K);
   std::uint64_t Words[2];
   std::memcpy(Words, &Above, sizeof Words);
   return (Words[0] | Words[1]) != 0;
@@ -209,11 +208,9 @@ bool AnyAbove(const std::uint8_t* Values, const std::uint8_t* Old) {
 // Row[i] := max(Row[i], Values[i]) over a tile row.
 void RaiseBytes(std::uint8_t* Row, const std::uint8_t* Values) {
   for (int K = 0; K < TileSize; K += sizeof(TBytes)) {
-    TBytes V, R;
-    std::memcpy(&V, Values + K, sizeof V);
-    std::memcpy(&R, Row + K, sizeof R);
-    R = R < V ? V : R;
-    std::memcpy(Row + K, &R, sizeof R);
+    const TBytes V = Bytes(Values + K), R = Bytes(Row + K);
+    const TBytes Max = R < V ? V : R;
+    std::memcpy(Row + K, &Max, sizeof Max);
   }
 }
 
