@@ -20,15 +20,16 @@ struct TFolderRule {
 };
 
 const std::vector<TFolderRule> Rules = {
+    {"platform", {}},
     {"raster", {}},
     {"brush", {"raster"}},
     {"eventfile", {"brush", "raster"}},
     {"layers", {"raster"}},
     {"document", {"layers", "eventfile", "brush", "raster"}},
     {"demo", {"eventfile", "raster"}},
-    {"export", {"document", "layers", "eventfile", "brush", "raster"}},
-    {"cli", {"export", "demo", "document", "layers", "eventfile", "brush", "raster"}},
-    {"viewer", {"document", "layers", "eventfile", "brush", "raster"}},
+    {"export", {"platform", "document", "layers", "eventfile", "brush", "raster"}},
+    {"cli", {"platform", "export", "demo", "document", "layers", "eventfile", "brush", "raster"}},
+    {"viewer", {"platform", "document", "layers", "eventfile", "brush", "raster"}},
 };
 
 // The one exception: layers build on selections, whose units live with the document.

@@ -240,23 +240,45 @@ namespace {
 // piece of (SX, SY, W, H) of Src with source tile S (possibly nullptr) is considered for; the
 // piece starts at (LX, LY) inside that tile, which may be negative. A shifted piece is not
 // aligned to the destination grid and straddles up to four destination tiles.
+// Narrows the pieces First .. Last along one axis of a run from Start, whose piece 0 lands at
+// Land, to those that consider a destination tile in 0 .. LastTile: the tile they land in or
+// one of the Reach after it. The others do nothing, however many there are (a snapshot far
+// larger than the canvas).
+void KeepLanding(long long& First, long long& Last, int Start, long long Land, int Reach,
+                 int LastTile) {
+  const long long Lo = -static_cast<long long>(TileSize) * Reach;  // first landing pixel kept
+  const long long Hi = static_cast<long long>(TileSize) * (LastTile + 1LL);  // first past it
+  const long long Off = TBlock::TileOffset(Start);
+  // Piece K >= 1 lands at Land - Off + 64 K, after piece 0 at Land (>> 6 divides by 64,
+  // rounding down).
+  const long long FirstK = Land >= Lo ? 0 : std::max<long long>(1, -((Land - Off - Lo) >> 6));
+  const long long LastK = Land >= Hi ? -1 : std::max<long long>(0, (Hi - 1 - Land + Off) >> 6);
+  First = std::max(First, FirstK);
+  Last = std::min(Last, LastK);
+}
+
 template <class F>
 void WalkToBlock(const TBlock& Src, const TBlock& Dst, int SX, int SY, int W, int H, int DX,
                  int DY, F&& Act) {
   const int Reach = (SX != DX || SY != DY) ? 1 : 0;
-  ForEachPieceInRange(Src, SX, SY, W, H, [&](const TTilePiece& P) {
-    const TChannel* S = Src.GetTile(P.TileX, P.TileY);
-    const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
-    const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
-    for (int I = 0; I <= Reach; ++I)
-      for (int J = 0; J <= Reach; ++J) {
-        const int DTX = TBlock::TileIndex(PX) + J;
-        const int DTY = TBlock::TileIndex(PY) + I;
-        if (Dst.TileInRange(DTX, DTY))
-          Act(S, P, DTX, DTY, TBlock::TileOffset(PX) - TileSize * J,
-              TBlock::TileOffset(PY) - TileSize * I);
-      }
-  });
+  TPieceSpan S = PiecesInRange(Src, SX, SY, W, H);
+  KeepLanding(S.Col0, S.Col1, SX, DX, Reach, Dst.Width() / TileSize);
+  KeepLanding(S.Row0, S.Row1, SY, DY, Reach, Dst.Height() / TileSize);
+  for (long long Row = S.Row0; Row <= S.Row1; ++Row)
+    for (long long Col = S.Col0; Col <= S.Col1; ++Col) {
+      const TTilePiece P = PieceAt(Col, Row, SX, SY, W, H);
+      const TChannel* Tile = Src.GetTile(P.TileX, P.TileY);
+      const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
+      const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
+      for (int I = 0; I <= Reach; ++I)
+        for (int J = 0; J <= Reach; ++J) {
+          const int DTX = TBlock::TileIndex(PX) + J;
+          const int DTY = TBlock::TileIndex(PY) + I;
+          if (Dst.TileInRange(DTX, DTY))
+            Act(Tile, P, DTX, DTY, TBlock::TileOffset(PX) - TileSize * J,
+                TBlock::TileOffset(PY) - TileSize * I);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
 
   std::uint32_t Now = 1000;
   std::vector<QString> Errors;
+  // Runs while a message box would be open, as the box's own event loop would.
+  std::function<void()> WhileErrorShown;
   QString FileToChoose;
   QString FolderToChoose;
   QString FolderPrompt;
@@ -66,7 +69,10 @@ private:
   TViewerServices Services(std::size_t MemoryBudget) {
     TViewerServices S;
     S.Milliseconds = [this] { return Now; };
-    S.ShowError = [this](QWidget*, const QString& Text) { Errors.push_back(Text); };
+    S.ShowError = [this](QWidget*, const QString& Text) {
+      Errors.push_back(Text);
+      if (WhileErrorShown) WhileErrorShown();
+    };
     S.ChooseEventFile = [this](QWidget*) { return FileToChoose; };
     S.ChooseFolder = [this](QWidget*, const QString& Prompt) {
       FolderPrompt = Prompt;
