@@ -16,9 +16,14 @@
 
 // Files of every kind an output may meet, made by the tests themselves.
 
-// A character device like /dev/null; False when this user may not make one.
+// Character devices like /dev/null and /dev/full; False when this user may not make one.
+// Tests write into devices of their own: a faulty writer run by the super-user would replace
+// the system's.
 inline bool MakeNullDevice(const std::string& Path) {
   return mknod(Path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+inline bool MakeFullDevice(const std::string& Path) {
+  return mknod(Path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }
 
 inline bool MakeFifo(const std::string& Path) { return mkfifo(Path.c_str(), 0600) == 0; }
