@@ -43,7 +43,7 @@ std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QStrin
                                         const QStringList& Rest, QTextStream& Out, QTextStream& Err,
                                         int& Status) {
   Parser.addPositionalArgument(Command, Summary, Command);
-  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
+  Parser.addPositionalArgument("file", "The event file (.vur); - reads standard input.", "FILE");
   const auto Files = ParseCommand(Parser, Program, Command, Rest, Out, Err, Status);
   if (!Files) return std::nullopt;
   if (Files->size() == 1) return Files->front();

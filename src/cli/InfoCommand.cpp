@@ -6,7 +6,7 @@
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
 #include "export/Console.h"
-#include "export/PathBytes.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ QString StrokeLine(const TStepSurvey& S) {
 }
 
 // Replays the file to its end, timing every step after the first; the canvas stays in Replay.
-void ReplayTimed(TReplay& Replay, const QString& Path, RecordingInfo& Info) {
-  if (!Replay.Open(PathBytes(Path))) {
-    Info.ReplayError = "the file changed while it was read";
+void ReplayTimed(TReplay& Replay, const TInputFile& Input, RecordingInfo& Info) {
+  if (!Replay.OpenBytes(Input.Bytes)) {
+    Info.ReplayError = "the replay could not start";
     return;
   }
   for (bool More = Replay.Playing(); More;) {
@@ -78,15 +78,15 @@ QString InfoText(const RecordingInfo& Info) {
 
 int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
   RecordingInfo Info;
-  FileCheck& Check = Info.Check;
-  Check.Path = Options.Input;
+  const FileCheck& Check = Info.Check;
+  const TInputFile Input = ReadRecording(Options.Input);
   {
     TEventPacket Packet;
-    Check.Valid = Packet.LoadFromFile(PathBytes(Options.Input), Check.Locked, &Check.Report);
+    Info.Check = CheckInput(Options.Input, Input, Packet);
     if (Check.Valid) Info.Survey = SurveySteps(Packet.Buffer());
   }
   TReplay Replay(Options.BudgetBytes);
-  if (Check.Valid) ReplayTimed(Replay, Options.Input, Info);
+  if (Check.Valid) ReplayTimed(Replay, Input, Info);
   Out << InfoText(Info);
   Out.flush();
   if (!Check.Valid || !Info.ReplayError.isEmpty()) return 1;

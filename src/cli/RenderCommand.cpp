@@ -8,7 +8,7 @@
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
 #include "export/Console.h"
-#include "export/PathBytes.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
 
 int RunRender(const RenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
-  if (!Replay.Open(PathBytes(Options.Input)))
-    return Failure(Err, Options.Input, BrokenText(Replay.ScanReport()));
+  const TInputFile Input = ReadRecording(Options.Input);
+  if (!Replay.OpenBytes(Input.Bytes))
+    return Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
   {
     TProgressLine Progress(Err);
     const auto Text = [&] {

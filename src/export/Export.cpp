@@ -16,6 +16,7 @@
 #include "FrameQueue.h"
 #include "FrameSchedule.h"
 #include "PathBytes.h"
+#include "RecordingInput.h"
 #include "document/Replay.h"
 #include "eventfile/StepWalk.h"
 
@@ -39,7 +40,7 @@ std::uint64_t FramesFor(double Seconds, double Fps) {
 
 // The clip to make: the frames' steps, how it opens and closes, and the frame layout.
 struct TClipPlan {
-  std::string Input;
+  std::vector<std::uint8_t> Recording;
   std::size_t BudgetBytes = 0;
   TFrameSchedule Schedule = TFrameSchedule::Spread(1, 1, 1);
   TFrameLayout Layout{QSize(2, 2), QSize(), TEvenSides::No};
@@ -52,15 +53,16 @@ struct TClipPlan {
 
 // The first pass: a walk over the records, no replay.
 bool PlanClip(const ExportOptions& Options, TExportFormat Format, TClipPlan& Plan, QString& Error) {
-  Plan.Input = PathBytes(Options.Input);
+  TInputFile Input = ReadRecording(Options.Input);
   Plan.BudgetBytes = Options.BudgetBytes;
   TEventPacket Packet;
   bool Locked = false;
   TScanReport Report;
-  if (!Packet.LoadFromFile(Plan.Input, Locked, &Report)) {
-    Error = BrokenText(Report);
+  if (!Packet.LoadFromBytes(Input.Bytes, Locked, &Report)) {
+    Error = RecordingFault(Input, Report);
     return false;
   }
+  Plan.Recording = std::move(Input.Bytes);
   const TStepRange Range = FindStepRange(Packet.Buffer(), Options.From, Options.To);
   Plan.Last = Range.Last;
   Plan.Schedule = Options.Every != 0
@@ -115,7 +117,7 @@ private:
 
   bool Open(TReplay& Replay) {
     const auto Start = TClock::now();
-    const bool Opened = Replay.Open(FPlan.Input);
+    const bool Opened = Replay.OpenBytes(FPlan.Recording);
     FReplayMs += MsSince(Start);
     if (!Opened) FError = BrokenText(Replay.ScanReport());
     return Opened;

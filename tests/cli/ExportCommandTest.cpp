@@ -81,7 +81,7 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
       {"broken recording",
        {F.Path("broken.vur"), "-o", F.Path("a.mp4")},
        "broken (unknown code 1000 at offset 6)"},
-      {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "broken (unreadable)"},
+      {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "unreadable (no such file)"},
       {"over the memory limit",
        {F.Path("large.vur"), "-o", F.Path("a"), "--memory-limit", "1", "--every", "1"},
        "memory budget"},

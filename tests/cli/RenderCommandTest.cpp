@@ -129,7 +129,7 @@ TEST(Render, FailuresLeaveNoPicture) {
   };
   const Case Cases[] = {
       {"a broken file", {B, "-o", Png}, 1, "broken (unknown code 1000 at offset 6)"},
-      {"a missing file", {G + ".missing", "-o", Png}, 1, "broken (unreadable)"},
+      {"a missing file", {G + ".missing", "-o", Png}, 1, "unreadable (no such file)"},
       {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory budget of 20 MiB"},
       {"an unwritable picture", {G, "-o", Png + "/no/such/folder.png"}, 1, "cannot write"},
       {"no picture named", {G}, 2, "no output picture"},
