@@ -232,20 +232,22 @@ bool WriteFrames(TFrameQueue& Queue, IFrameSink& Sink, TExportProgress& Progress
   }
 }
 
-// The GIF's two passes over the staged clip: its palette, then the picture.
+// Runs one pass of ffmpeg over the staged files, shown as the phase Name.
+bool RunPass(TFfmpegProcess& Pass, const QString& Name, TExportProgress& Progress, QString& Error) {
+  Progress.Phase(Name, [&Pass] { return Pass.FramesDone(); });
+  return Pass.Start(Error) && Pass.Finish(Error);
+}
+
+// The GIF's two passes over the staged clip: its palette, then the picture. The palette is a
+// picture, whose writer reports no size; a broken one fails the second pass.
 bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportProgress& Progress,
               QString& Error) {
-  const QStringList Passes[] = {PaletteArguments("clip.mkv", "palette.png"),
-                                GifArguments("clip.mkv", "palette.png", "clip")};
-  const char* Names[] = {"palette", "gif"};
-  for (int I = 0; I < 2; ++I) {
-    TFfmpegProcess Pass(FfmpegSetup(Options, Stage), Passes[I], Progress.Tick());
-    Progress.Phase(Names[I], [&Pass] { return Pass.FramesDone(); });
-    if (!Pass.Start(Error) || !Pass.Finish(Error)) return false;
-    // The palette is a picture, whose writer reports no size; a broken one fails the GIF pass.
-    if (I == 1 && !Pass.HoldsAllBytes("clip", Error)) return false;
-  }
-  return true;
+  TFfmpegProcess Palette(FfmpegSetup(Options, Stage), PaletteArguments("clip.mkv", "palette.png"),
+                         Progress.Tick());
+  if (!RunPass(Palette, "palette", Progress, Error)) return false;
+  TFfmpegProcess Gif(FfmpegSetup(Options, Stage), GifArguments("clip.mkv", "palette.png", "clip"),
+                     Progress.Tick());
+  return RunPass(Gif, "gif", Progress, Error) && Gif.HoldsAllBytes("clip", Error);
 }
 
 // Whether the staged clip reads back whole, with all of its frames: a clip cut short by a
@@ -253,8 +255,7 @@ bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportPr
 bool ReadsBack(const ExportOptions& Options, const TOutputStage& Stage, std::uint64_t Frames,
                TExportProgress& Progress, QString& Error) {
   TFfmpegProcess Reading(FfmpegSetup(Options, Stage), ReadBackArguments("clip"), Progress.Tick());
-  Progress.Phase("check", [&Reading] { return Reading.FramesDone(); });
-  if (!Reading.Start(Error) || !Reading.Finish(Error)) {
+  if (!RunPass(Reading, "check", Progress, Error)) {
     Error = "the clip does not read back: " + Error;
     return false;
   }
@@ -279,7 +280,8 @@ QString OutputObstacle(const TOutputTarget& Target, TExportFormat Format) {
   const bool Frames = Format == TExportFormat::PngFolder;
   switch (Target.Kind) {
     case TOutputKind::Missing: return {};
-    case TOutputKind::Regular: return Frames ? "already exists and is not an empty folder" : QString();
+    case TOutputKind::Regular:
+      return Frames ? "already exists and is not an empty folder" : QString();
     case TOutputKind::Folder:
       if (!Frames) return "is a folder";
       return IsEmptyFolder(Target.Path) ? QString() : "already exists and is not an empty folder";

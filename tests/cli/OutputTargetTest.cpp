@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "demo/DemoRecording.h"
+#include "support/ExportFolder.h"
 #include "support/QtPrinting.h"
 #include "support/SpecialFiles.h"
 #include "support/ToolRun.h"
@@ -28,11 +29,9 @@ int TesseraInto(const QStringList& Arguments, const QString& Out) {
 // a device or a FIFO is written into and stays, a link is written through and stays, an
 // open descriptor's name (/dev/fd/N) is written into as it stands.
 TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
-  const TempPath Root("");
-  const std::string D = Root.Path();
-  fs::create_directory(D);
-  const TempPath In;
-  const QString Input = Saved(In, TwoBlocks());
+  const ExportFolder F(TwoBlocks());
+  const std::string D = F.Path("").toStdString();
+  const QString Input = F.Input();
   const QByteArray DemoStart =
       QByteArray(reinterpret_cast<const char*>(DemoRecording().Bytes().data()), 16);
   const struct {
@@ -60,8 +59,7 @@ TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
   const QString OutName = QString::fromStdString(Out);
   for (const auto& C : Commands) {
     SCOPED_TRACE(C.Name);
-    fs::remove_all(D);
-    fs::create_directory(D);
+    for (const std::string& Made : {Out, Target, Log}) fs::remove(Made);
     if (MakeNullDevice(Out)) {
       EXPECT_EQ(Tessera(C.Arguments(OutName)).Status, 0) << "a device";
       EXPECT_EQ(KindOfFile(Out), static_cast<mode_t>(S_IFCHR)) << "the device stays";
@@ -97,11 +95,9 @@ TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
 }
 
 TEST(OutputTargets, ExportWritesThroughALinkAndRefusesAFifo) {
-  const TempPath Root("");
-  const std::string D = Root.Path();
-  fs::create_directory(D);
-  const TempPath In;
-  const QString Input = Saved(In, TwoBlocks());
+  const ExportFolder F(TwoBlocks());
+  const std::string D = F.Path("").toStdString();
+  const QString Input = F.Input();
   const std::string Link = D + "/link.gif", Fifo = D + "/fifo.gif", Target = D + "/target.gif";
   { std::ofstream(Target) << "old"; }
   fs::create_symlink("target.gif", Link);
