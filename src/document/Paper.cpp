@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr std::size_t ColourTileBytes = TileSize * TileSize * 4;
-constexpr std::size_t ChannelTileBytes = TileSize * TileSize;
-
 // The zoom texts of the title, four characters each; other indices have none.
 const char* ZoomText(int Zoom) {
   static constexpr const char* Texts[] = {" 25%", " 50%", "100%", "150%", "200%",
@@ -87,21 +84,4 @@ void TPaper::ResizeSurface(int Width, int Height) {
   FCanvas.SetSize(Width, Height);
   FCanvas.Fill(0x00FFFFFFu);
   if (FSelectMng) FSelectMng->Resize(Width, Height);
-}
-
-std::size_t TPaper::LiveTileBytes() const {
-  if (!FLayerMng) return 0;
-  std::size_t ColourTiles = 0;
-  for (int I = 0; I <= FLayerMng->LastIndex(); ++I) {
-    const TLayer& L = FLayerMng->Layer(I);
-    ColourTiles += static_cast<std::size_t>(L.Image().TileCount());
-    for (int S = 0; S < TLayer::UndoSlots; ++S)
-      ColourTiles += static_cast<std::size_t>(L.UndoImage(S).TileCount());
-  }
-  // Only the first work buffer is ever loaded; it is the one any index falls back to.
-  ColourTiles += static_cast<std::size_t>(FLayerMng->WorkImage(-1).TileCount());
-  std::size_t ChannelTiles = static_cast<std::size_t>(FLayerMng->Coverage(-1).TileCount());
-  const SelectionSlot Selection = FSelectMng->GetCurrent();
-  if (Selection.Mask) ChannelTiles += static_cast<std::size_t>(Selection.Mask->TileCount());
-  return ColourTiles * ColourTileBytes + ChannelTiles * ChannelTileBytes;
 }

@@ -51,8 +51,6 @@ public:
   static void SetCompositeThreads(int Count);
   void RecompositeRect(int X, int Y, int W, int H);
   void ResizeSurface(int Width, int Height);
-  // Bytes held by the tiles of every tiled image of the document.
-  [[nodiscard]] std::size_t LiveTileBytes() const;
 
   // The interpreter (PaperInterpreter.cpp). Step replays one record, or one sample of the
   // stroke record being replayed; False once the end (or a code without an operation) was

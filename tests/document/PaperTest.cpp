@@ -61,6 +61,8 @@ TEST(Paper, StartUpDocumentIsWhite) {
 }
 
 TEST(Paper, NeverSetUpCompositesAndRepaintsNothingHarmful) {
+  TTileAccount Tiles;
+  const TTileAccountScope Scope(&Tiles);
   TPaper P;
   P.RecompositeAll();
   P.RecompositeRect(0, 0, 4, 4);
@@ -69,7 +71,7 @@ TEST(Paper, NeverSetUpCompositesAndRepaintsNothingHarmful) {
   P.RotateCanvas(TTurn::Clockwise);
   EXPECT_EQ(P.Canvas().Width(), 4);
   EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFF000000u; }));
-  EXPECT_EQ(P.LiveTileBytes(), 0u);
+  EXPECT_EQ(Tiles.HeldBytes(), 0u);
 }
 
 TEST(Paper, RecompositeRectComposesOnlyItsRectangle) {
@@ -127,15 +129,25 @@ TEST(Paper, ParallelCompositeIsTheSerialOne) {
   TPaper::SetCompositeThreads(Threads);
 }
 
-TEST(Paper, LiveTileBytesCountsLayersSnapshotsAndWorkBuffers) {
-  TPaper P;
-  P.SetUp("NONAME", 130, 70);  // 3 x 2 tiles in range
-  const std::size_t Coverage = 6 * 4096;  // the work buffer's coverage is allocated whole
-  EXPECT_EQ(P.LiveTileBytes(), Coverage);
-  P.LayerMng()->FillRect(0, 0, 0, 10, 10, 0x00FF0000);  // one tile, and its work copy
-  EXPECT_EQ(P.LiveTileBytes(), Coverage + 2 * 16384);
-  P.LayerMng()->PushUndo(0);
-  EXPECT_EQ(P.LiveTileBytes(), Coverage + 3 * 16384);
+TEST(Paper, TileMemoryCountsEachSharedTileOnce) {
+  TTileAccount Tiles;
+  const TTileAccountScope Scope(&Tiles);
+  {
+    TPaper P;
+    P.SetUp("NONAME", 130, 70);  // 3 x 2 tiles in range
+    const std::size_t Coverage = 4096;  // the work buffer's coverage: one tile of 0 in all
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage);
+    TLayerMng& M = *P.LayerMng();
+    M.FillRect(0, 0, 0, 10, 10, 0x00FF0000);  // one tile, which the work copy shares
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage + 16384);
+    M.PushUndo(0);  // the snapshot shares it too
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage + 16384);
+    M.FillRect(0, 0, 0, 10, 10, 0x000000FF);  // the layer's own copy, shared with the work copy
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage + 2 * 16384);
+    EXPECT_EQ(M.Layer(0).UndoImage(M.Layer(0).UndoTop()).GetPixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(Tiles.PeakBytes(), Coverage + 2 * 16384);
+  }
+  EXPECT_EQ(Tiles.HeldBytes(), 0u);
 }
 
 class PaperCanvasOps : public testing::Test {
