@@ -45,10 +45,8 @@ public:
   void SetUp(const std::string& Name, int Width, int Height);
   void SetLocked(bool Value) { FLocked = Value; }
   [[nodiscard]] std::string GetTitle() const;
+  // Both composite large areas in bands of tile rows on PassThreads() threads.
   void RecompositeAll();
-  // Threads that RecompositeAll may use; 1 composites on the calling thread alone.
-  static int CompositeThreads();
-  static void SetCompositeThreads(int Count);
   void RecompositeRect(int X, int Y, int W, int H);
   void ResizeSurface(int Width, int Height);
 

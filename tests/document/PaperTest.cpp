@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/Paper.h"
 #include "layers/BlockCompare.h"
+#include "raster/Parallel.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ TEST(Paper, WithAllLayersHiddenTheCanvasIsPaper) {
   EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFABCDEFu; }));
 }
 
-TEST(Paper, ParallelCompositeIsTheSerialOne) {
+TEST(Paper, ParallelCompositesAreTheSerialOnes) {
   TPaper P;
   P.SetUp("NONAME", 300, 1111);  // bands of unequal height, the last one cut
   TLayerMng& M = *P.LayerMng();
@@ -113,20 +115,34 @@ TEST(Paper, ParallelCompositeIsTheSerialOne) {
                  0x00010101u * static_cast<std::uint32_t>(20 * K + L) ^ 0x00A05010u * L);
     M.SetOpacity(L, static_cast<std::uint8_t>(60 + 40 * L));
   }
-  const int Threads = TPaper::CompositeThreads();
-  TPaper::SetCompositeThreads(1);
-  P.RecompositeAll();
-  TTC Serial;
-  Serial.SetSize(300, 1111);
-  P.Canvas().CopyTo(Serial, 0, 0);
-  for (int Count : {2, 3, 4, 7}) {
+  struct TArea {
+    const char* Name;
+    std::function<void(TPaper&)> Composite;
+  };
+  const TArea Areas[] = {
+      {"the whole canvas", [](TPaper& Q) { Q.RecompositeAll(); }},
+      {"a rectangle as large", [](TPaper& Q) { Q.RecompositeRect(0, 0, 300, 1111); }},
+      {"a rectangle off the tile rows", [](TPaper& Q) { Q.RecompositeRect(7, 33, 290, 1001); }},
+      {"a tall narrow rectangle", [](TPaper& Q) { Q.RecompositeRect(50, -50, 200, 1300); }},
+      {"a rectangle beyond the edges", [](TPaper& Q) { Q.RecompositeRect(-40, 500, 400, 900); }},
+  };
+  const int Threads = PassThreads();
+  for (const TArea& A : Areas) {
+    SetPassThreads(1);
     P.Canvas().Fill(0);
-    TPaper::SetCompositeThreads(Count);
-    P.RecompositeAll();
-    EXPECT_TRUE(CanvasIs(P.Canvas(), [&](int X, int Y) { return Serial.PixelRow(Y)[X]; }))
-        << Count << " threads";
+    A.Composite(P);
+    TTC Serial;
+    Serial.SetSize(300, 1111);
+    P.Canvas().CopyTo(Serial, 0, 0);
+    for (int Count : {2, 3, 4, 7}) {
+      P.Canvas().Fill(0);
+      SetPassThreads(Count);
+      A.Composite(P);
+      EXPECT_TRUE(CanvasIs(P.Canvas(), [&](int X, int Y) { return Serial.PixelRow(Y)[X]; }))
+          << A.Name << ", " << Count << " threads";
+    }
   }
-  TPaper::SetCompositeThreads(Threads);
+  SetPassThreads(Threads);
 }
 
 TEST(Paper, TileMemoryCountsEachSharedTileOnce) {
