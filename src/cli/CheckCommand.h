@@ -18,14 +18,6 @@ struct FileCheck {
 
 FileCheck CheckFile(const QString& Path);
 
-// "unknown code 5 at offset 123" and the like; empty for a valid file.
-QString FaultText(const TScanReport& Report);
-// Stable names for scripts: "unknown_code", ...; empty for a valid file.
-QString FaultKey(TScanFault Fault);
-// "freehand stroke", ...; RecordKey gives the JSON key "freehand_stroke".
-QString RecordName(TRecordKind Kind);
-QString RecordKey(TRecordKind Kind);
-
 QString CheckText(const FileCheck& Check);     // a few lines, each ending in a newline
 QByteArray CheckJson(const FileCheck& Check);  // one line of compact JSON, no newline
 
@@ -33,3 +25,7 @@ enum class CheckFormat { Text, Json };
 
 // Checks each file and prints its verdict; 0 when all are valid, 1 when any is broken.
 int RunCheck(const QStringList& Files, CheckFormat Format, QTextStream& Out);
+
+// `tessera check [--json] FILE...`: its arguments after the command name.
+int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                    QTextStream& Err);

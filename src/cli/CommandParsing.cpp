@@ -1,5 +1,7 @@
 #include "CommandParsing.h"
 
+#include <QRegularExpression>
+
 #include "CommandLine.h"
 #include "document/Replay.h"
 
@@ -46,6 +48,14 @@ bool ParseCount(const QString& Text, long long Low, long long High, long long& V
   bool Ok = false;
   Value = Text.toLongLong(&Ok);
   return Ok && Value >= Low && Value <= High;
+}
+
+QSize ParseSize(const QString& Text) {
+  static const QRegularExpression Pattern("^([0-9]{1,5})[xX]([0-9]{1,5})$");
+  const QRegularExpressionMatch Match = Pattern.match(Text);
+  if (!Match.hasMatch()) return {};
+  const QSize Size(Match.captured(1).toInt(), Match.captured(2).toInt());
+  return Size.width() > 0 && Size.height() > 0 ? Size : QSize();
 }
 
 QCommandLineOption MemoryLimitOption() {

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -34,6 +35,9 @@ std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QStrin
 
 // Reads a whole number in Low .. High from Text; False for anything else.
 bool ParseCount(const QString& Text, long long Low, long long High, long long& Value);
+
+// Parses "WxH" with both parts positive; an invalid size otherwise.
+QSize ParseSize(const QString& Text);
 
 // The --memory-limit option of the commands that replay.
 QCommandLineOption MemoryLimitOption();

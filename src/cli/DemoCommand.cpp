@@ -1,6 +1,10 @@
 #include "DemoCommand.h"
 
+#include <QCommandLineParser>
 #include <QFile>
+
+#include "CommandParsing.h"
+#include "demo/DemoRecording.h"
 
 int RunDemo(const QString& Path, QTextStream& Out, QTextStream& Err) {
   const EventWriter W = DemoRecording();
@@ -11,4 +15,17 @@ int RunDemo(const QString& Path, QTextStream& Out, QTextStream& Err) {
   Out << "wrote " << Path << " (" << W.Size() << " bytes, " << DemoWidth << " x " << DemoHeight
       << ")\n";
   return 0;
+}
+
+int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                   QTextStream& Err) {
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription("Writes a small sample recording of 800 x 600.");
+  Parser.addPositionalArgument("demo", "Write a sample recording.", "demo");
+  Parser.addPositionalArgument("out", "The file to write.", "OUT.vur");
+  int Status = 0;
+  const auto Files = ParseCommand(Parser, Program, "demo", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->size() != 1) return UsageError(Err, "demo: give exactly one output file");
+  return RunDemo(Files->front(), Out, Err);
 }

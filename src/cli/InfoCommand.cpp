@@ -4,10 +4,9 @@
 
 #include <chrono>
 
-#include "CanvasImage.h"
 #include "CommandParsing.h"
-#include "RenderCommand.h"
 #include "document/Replay.h"
+#include "export/CanvasImage.h"
 
 namespace {
 

@@ -34,17 +34,12 @@ bool TReplay::Open(const std::string& FileName, IPaintWindow* Wnd) {
 }
 
 bool TReplay::OpenBytes(std::span<const std::uint8_t> Bytes, IPaintWindow* Wnd) {
-  // A stream must fit the packet's 32-bit sizes; a longer one is as unreadable as a file.
-  if (Bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    Bytes = Bytes.first(0);
-  TMyMemory Source(static_cast<int>(Bytes.size()));
-  Source.Write(Bytes.data(), static_cast<int>(Bytes.size()));
-  Source.Rewind();
-  return Start(&Source, nullptr, Wnd);
+  return Start(&Bytes, nullptr, Wnd);
 }
 
-// Loads from Source when given, else from the file.
-bool TReplay::Start(TMyMemory* Source, const std::string* FileName, IPaintWindow* Wnd) {
+// Loads from Bytes when given, else from the file.
+bool TReplay::Start(const std::span<const std::uint8_t>* Bytes, const std::string* FileName,
+                    IPaintWindow* Wnd) {
   FPaper.reset();
   FPacket.reset();
   FTiles.ResetPeak();
@@ -56,8 +51,8 @@ bool TReplay::Start(TMyMemory* Source, const std::string* FileName, IPaintWindow
   FLastNeedsRefresh = false;
   FError.clear();
   bool Locked = false;
-  const bool Valid = Source ? FPacket->Scan(*Source, Locked, &FReport)
-                            : FPacket->LoadFromFile(*FileName, Locked, &FReport);
+  const bool Valid = Bytes ? FPacket->LoadFromBytes(*Bytes, Locked, &FReport)
+                           : FPacket->LoadFromFile(*FileName, Locked, &FReport);
   if (!Valid) {
     FState = TReplayState::Broken;
     return false;

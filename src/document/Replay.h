@@ -56,7 +56,8 @@ public:
   const TEventPacket& Packet() const { return *FPacket; }
 
 private:
-  [[nodiscard]] bool Start(TMyMemory* Source, const std::string* FileName, IPaintWindow* Wnd);
+  [[nodiscard]] bool Start(const std::span<const std::uint8_t>* Bytes, const std::string* FileName,
+                           IPaintWindow* Wnd);
   void TakeStep(IPaintWindow* Wnd);
   void CheckBudget();
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "CheckCommand.h"
+#include "cli/CheckCommand.h"
 #include "eventfile/EventWriter.h"
 #include "support/QtPrinting.h"
 #include "support/TempFile.h"

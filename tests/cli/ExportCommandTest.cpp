@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "ExportFolder.h"
-#include "PictureCompare.h"
-#include "ToolRun.h"
+#include "support/ExportFolder.h"
+#include "support/PictureCompare.h"
 #include "support/QtPrinting.h"
+#include "support/ToolRun.h"
 
 namespace {
 

@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QImage>
 
-#include "InfoCommand.h"
-#include "RecordingInfo.h"
-#include "ToolRun.h"
+#include "cli/InfoCommand.h"
 #include "support/QtPrinting.h"
+#include "support/ToolRun.h"
 
 namespace {
 

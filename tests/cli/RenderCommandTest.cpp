@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "CanvasImage.h"
-#include "DemoCommand.h"
+#include "demo/DemoRecording.h"
 #include "document/Replay.h"
-#include "PictureCompare.h"
-#include "ToolRun.h"
-#include "TwoBlocks.h"
+#include "export/CanvasImage.h"
+#include "support/PictureCompare.h"
 #include "support/QtPrinting.h"
+#include "support/ToolRun.h"
+#include "support/TwoBlocks.h"
 
 namespace {
 
