@@ -8,6 +8,7 @@
 class TTC : public TChannel {
 public:
   TTC();
+  TTC(int AWidth, int AHeight) : TChannel(Unsized{}) { TTC::SetSize(AWidth, AHeight); }
   void SetSize(int AWidth, int AHeight) override;
 
   std::uint32_t* PixelRow(int Y) { return reinterpret_cast<std::uint32_t*>(Row(Y)); }

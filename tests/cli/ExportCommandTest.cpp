@@ -65,7 +65,8 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
   EventWriter Large;
-  Large.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
   ASSERT_TRUE(Broken.SaveToFile(QFile::encodeName(F.Path("broken.vur")).toStdString()));
   ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
   ASSERT_TRUE(QDir().mkpath(F.Path("full")));

@@ -114,9 +114,12 @@ TEST(Render, FailuresLeaveNoPicture) {
   const TempPath Good, Bad, Large, Out;
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
-  EventWriter Heavy;  // three layers filled at 2000 x 2000: about 48 MB of tiles
+  // Three layers filled through a polygon at 2000 x 2000: about 48 MB of tiles (a plain fill
+  // would share one tile).
+  const TPoint Square[] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+  EventWriter Heavy;
   Heavy.CanvasSetUp(2000, 2000).AddLayer(0).AddLayer(0);
-  for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillLayer(L, 0x808080);
+  for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillPolygon(L, 0x808080, Square);
   const QString G = Saved(Good, TwoBlocks());
   const QString B = Saved(Bad, Broken);
   const QString H = Saved(Large, Heavy.End());
