@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "support/ExportFolder.h"
 #include "support/QtPrinting.h"
@@ -40,11 +41,17 @@ bool Dead(qint64 Process) {
   return Name != std::string::npos && Line.size() > Name + 2 && Line[Name + 2] == 'Z';
 }
 
-// A replay of some seconds: whole-canvas fills of 4000 x 4000.
+// A replay of many seconds: a long Blur stroke with a brush of radius 200, whose every
+// sample is real work on pixels.
 EventWriter SlowPainting() {
+  BrushBlock Brush;
+  Brush.BrushSize = Fixed88(200.0);
+  std::vector<Sample> Samples;
+  for (int I = 0; I < 4000; ++I)
+    Samples.push_back({static_cast<std::int16_t>(200 + I * 7 % 1600),
+                       static_cast<std::int16_t>(200 + I * 13 % 1600), 1024});
   EventWriter W;
-  W.CanvasSetUp(4000, 4000);
-  for (int I = 0; I < 40; ++I) W.FillLayer(0, I % 2 ? 0x102030 : 0x405060);
+  W.CanvasSetUp(2000, 2000).StrokeRecord(2, Brush, Samples);
   return W.End();
 }
 
