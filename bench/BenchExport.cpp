@@ -8,8 +8,8 @@
 
 #include <sys/resource.h>
 
-#include "DemoRecording.h"
-#include "ExportCommand.h"
+#include "demo/DemoRecording.h"
+#include "export/Export.h"
 
 namespace {
 

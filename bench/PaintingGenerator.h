@@ -33,6 +33,13 @@ public:
   TPaintingGenerator(int Width, int Height, int Layers, unsigned Seed, TPaintingMix Mix = {})
       : FW(Width), FH(Height), FLayers(Layers), FMix(Mix), FRng(Seed) {}
 
+  // Every stroke goes to a layer of its own choosing, as a painter's strokes do when the
+  // program picks the layer from what is under the pen.
+  TPaintingGenerator& StrokesOnAnyLayer() {
+    FAnyLayer = true;
+    return *this;
+  }
+
   EventWriter Make(int Samples) {
     EventWriter W;
     W.CanvasSetUp(static_cast<std::uint16_t>(FW), static_cast<std::uint16_t>(FH));
@@ -40,6 +47,7 @@ public:
     for (int Hill = 0; Hill < 4; ++Hill) W.FillPolygon(0, 0x3A7D44 + 0x101010 * Hill, HillOutline());
     for (int L = 1; L < FLayers; ++L) W.AddLayer(static_cast<std::uint8_t>(L % 3));
     for (int Done = 0; Done < Samples;) {
+      if (FAnyLayer) FLayer = Pick(FLayers);
       const int Length = 20 + Pick(200);
       Stroke(W, Length);
       Done += Length;
@@ -98,6 +106,7 @@ private:
   int FW, FH, FLayers;
   TPaintingMix FMix;
   int FLayer = 0;
+  bool FAnyLayer = false;
   std::mt19937 FRng;
 };
 

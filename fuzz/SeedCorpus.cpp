@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DemoRecording.h"
+#include "demo/DemoRecording.h"
 #include "eventfile/EventWriter.h"
 
 namespace {

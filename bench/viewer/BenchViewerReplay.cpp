@@ -14,9 +14,9 @@
 #include <QTest>
 
 #include "PaintingGenerator.h"
-#include "Viewer.h"
-#include "ViewerMenu.h"
 #include "raster/Channel.h"
+#include "viewer/Viewer.h"
+#include "viewer/ViewerMenu.h"
 
 namespace {
 

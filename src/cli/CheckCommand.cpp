@@ -1,22 +1,15 @@
 #include "CheckCommand.h"
 
-#include <QFile>
+#include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
+#include "CommandParsing.h"
+#include "eventfile/RecordNames.h"
+#include "export/Console.h"
+#include "export/RecordingInput.h"
 
-// In the order of TRecordKind.
-constexpr const char* RecordNames[RecordKindCount] = {
-    "freehand stroke",    "add layer",           "delete layer",     "merge visible layers",
-    "duplicate layer",    "move layer",          "merge layer down", "undo on a layer",
-    "select layer",       "layer visibility",    "layer opacity",    "layer blend mode",
-    "solo layer",         "whole-layer edit",    "fill layer",       "offset layer",
-    "erase rectangle",    "fill rectangle",      "erase polygon",    "fill polygon",
-    "straight stroke",    "canvas set-up",       "paper colour",     "canvas resize",
-    "canvas scale",       "rotate canvas",       "clear all undo",   "clear layer undo",
-    "alternative set-up", "visible layers edit", "lock marker",      "end",
-};
+namespace {
 
 bool HasCanvas(const TScanReport& Report) { return Report.Width >= 0; }
 
@@ -26,67 +19,35 @@ std::uint64_t RecordTotal(const TScanReport& Report) {
   return Total;
 }
 
-QString MarkersSeen(std::uint16_t Markers) {
-  int Seen = 0;
-  for (int K = 0; K < EventCode::LockMarkerCount; ++K) Seen += (Markers >> K) & 1;
-  return QString::number(Seen);
+// Why a file is not valid: why it could not be read, or the fault the scan found.
+QString Reason(const FileCheck& C) {
+  return C.Unreadable.isEmpty() ? QString::fromStdString(FaultText(C.Report)) : C.Unreadable;
 }
 
 }  // namespace
 
 FileCheck CheckFile(const QString& Path) {
+  TEventPacket Packet;
+  return CheckInput(Path, ReadRecording(Path), Packet);
+}
+
+FileCheck CheckInput(const QString& Path, const TInputFile& Input, TEventPacket& Packet) {
   FileCheck Check;
   Check.Path = Path;
-  TEventPacket Packet;
-  Check.Valid =
-      Packet.LoadFromFile(QFile::encodeName(Path).toStdString(), Check.Locked, &Check.Report);
+  if (!Input.Read()) {
+    Check.Report.Fault = TScanFault::Unreadable;
+    Check.Unreadable = QString::fromStdString(Input.Reason);
+    return Check;
+  }
+  Check.Valid = Packet.LoadFromBytes(Input.Bytes, Check.Locked, &Check.Report);
   return Check;
-}
-
-QString FaultKey(TScanFault Fault) {
-  switch (Fault) {
-    case TScanFault::None: return {};
-    case TScanFault::Unreadable: return "unreadable";
-    case TScanFault::MissingEnd: return "missing_end_record";
-    case TScanFault::UnknownCode: return "unknown_code";
-    case TScanFault::CutShort: return "record_cut_short";
-    case TScanFault::FirstNotCanvas: return "first_record_not_canvas_set_up";
-    case TScanFault::CanvasTooLarge: return "canvas_too_large";
-    case TScanFault::IncompleteMarkers: return "incomplete_lock_markers";
-  }
-  return {};
-}
-
-QString FaultText(const TScanReport& R) {
-  const QString At = QString(" at offset %1").arg(R.Offset);
-  switch (R.Fault) {
-    case TScanFault::None: return {};
-    case TScanFault::Unreadable: return "unreadable";
-    case TScanFault::MissingEnd: return "missing end record";
-    case TScanFault::UnknownCode: return QString("unknown code %1").arg(R.Code) + At;
-    case TScanFault::CutShort: return "record cut short" + At;
-    case TScanFault::FirstNotCanvas:
-      return QString("first record not a canvas set-up (code %1%2)").arg(R.Code).arg(At);
-    case TScanFault::CanvasTooLarge:
-      return QString("canvas too large (over %1 pixels)").arg(MaxCanvasEdge) + At;
-    case TScanFault::IncompleteMarkers:
-      return QString("incomplete lock markers (%1 of %2)")
-          .arg(MarkersSeen(R.Markers))
-          .arg(EventCode::LockMarkerCount);
-  }
-  return {};
-}
-
-QString RecordName(TRecordKind Kind) { return RecordNames[static_cast<int>(Kind)]; }
-
-QString RecordKey(TRecordKind Kind) {
-  QString Key = RecordName(Kind);
-  return Key.replace(' ', '_').replace('-', '_');
 }
 
 QString CheckText(const FileCheck& C) {
   const TScanReport& R = C.Report;
-  QString Text = C.Path + ": " + (C.Valid ? QString("valid") : "broken (" + FaultText(R) + ")");
+  QString Verdict = C.Valid ? QString("valid") : BrokenText(R);
+  if (!C.Unreadable.isEmpty()) Verdict = UnreadableText(C.Unreadable);
+  QString Text = C.Path + ": " + Verdict;
   Text += C.Locked ? ", locked" : ", not locked";
   if (HasCanvas(R)) Text += QString(", canvas %1 x %2").arg(R.Width).arg(R.Height);
   Text += "\n";
@@ -106,13 +67,13 @@ QByteArray CheckJson(const FileCheck& C) {
   const TScanReport& R = C.Report;
   QJsonObject Records;
   for (int K = 0; K < RecordKindCount; ++K) {
-    Records[RecordKey(static_cast<TRecordKind>(K))] = static_cast<qint64>(R.Records[K]);
+    Records[QString::fromStdString(RecordKey(static_cast<TRecordKind>(K)))] = static_cast<qint64>(R.Records[K]);
   }
   QJsonObject Json{{"file", C.Path},
                    {"valid", C.Valid},
                    {"locked", C.Locked},
                    {"fault", C.Valid ? QJsonValue() : QJsonValue(FaultKey(R.Fault))},
-                   {"reason", C.Valid ? QJsonValue() : QJsonValue(FaultText(R))},
+                   {"reason", C.Valid ? QJsonValue() : QJsonValue(Reason(C))},
                    {"records", Records},
                    {"record_count", static_cast<qint64>(RecordTotal(R))},
                    {"samples", static_cast<qint64>(R.Samples)}};
@@ -139,4 +100,22 @@ int RunCheck(const QStringList& Files, CheckFormat Format, QTextStream& Out) {
   }
   Out.flush();
   return AllValid ? 0 : 1;
+}
+
+int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                    QTextStream& Err) {
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription(
+      "Validates event files. For each file: valid or broken (and why), locked or not, the "
+      "canvas size, the records by kind and the stroke samples.\nExit status: 0 when every "
+      "file is valid, 1 when any is broken, 2 for a usage error.");
+  const QCommandLineOption Json("json", "Print one JSON object per file, one per line.");
+  Parser.addOption(Json);
+  Parser.addPositionalArgument("check", "Validate event files.", "check");
+  Parser.addPositionalArgument("files", "The event files (.vur); - reads standard input.", "FILE...");
+  int Status = 0;
+  const auto Files = ParseCommand(Parser, Program, "check", Rest, Out, Err, Status);
+  if (!Files) return Status;
+  if (Files->isEmpty()) return UsageError(Err, "check: no files given");
+  return RunCheck(*Files, Parser.isSet(Json) ? CheckFormat::Json : CheckFormat::Text, Out);
 }

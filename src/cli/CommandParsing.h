@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -35,9 +36,19 @@ std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QStrin
 // Reads a whole number in Low .. High from Text; False for anything else.
 bool ParseCount(const QString& Text, long long Low, long long High, long long& Value);
 
+// Parses "WxH" with both parts positive; an invalid size otherwise.
+QSize ParseSize(const QString& Text);
+
 // The --memory-limit option of the commands that replay.
 QCommandLineOption MemoryLimitOption();
 // Budget from --memory-limit, or half of the physical memory without it; a complaint for
 // Command when the value is unusable, else empty.
 QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
                         std::size_t& Budget);
+
+// The --time-limit option of the commands that replay.
+QCommandLineOption TimeLimitOption();
+// Starts the time limit given by --time-limit for the command on File (see Watchdog.h); a
+// complaint for Command when the value is unusable, else empty.
+QString StartTimeLimit(const QCommandLineParser& Parser, const QString& Command,
+                       const QString& File);

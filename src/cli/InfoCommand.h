@@ -9,8 +9,24 @@
 #include <optional>
 
 #include "CheckCommand.h"
-#include "RecordingInfo.h"
 #include "document/Replay.h"
+#include "eventfile/StepWalk.h"
+
+// The viewer's drawing wait: at most one step per this many milliseconds.
+inline constexpr double DrawingWaitMs = 8;
+
+// What the viewer would spend replaying the steps after the first (the one that opens the
+// file), judged by the cost of each step in a headless replay: without the drawing wait,
+// the sum of the costs; with it, each step takes the longer of its cost and the wait.
+// Painting on screen comes on top of both.
+struct TReplayEstimate {
+  double StepsMs = 0;
+  double WaitedMs = 0;
+  void Add(double StepMs) {
+    StepsMs += StepMs;
+    WaitedMs += StepMs > DrawingWaitMs ? StepMs : DrawingWaitMs;
+  }
+};
 
 // What `tessera info` was asked for.
 struct InfoOptions {

@@ -1,12 +1,14 @@
 #include "RenderCommand.h"
 
-#include <QFile>
-#include <QRegularExpression>
+#include <QCommandLineParser>
 
-#include "CanvasImage.h"
-#include "CheckCommand.h"
-#include "ProgressLine.h"
+#include <climits>
+
+#include "CommandParsing.h"
 #include "document/Replay.h"
+#include "export/CanvasImage.h"
+#include "export/Console.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -15,26 +17,35 @@ bool ReachedStop(const RenderOptions& Options, const TReplay& Replay) {
   return Options.AtPercent >= 0 && Replay.Progress() >= Options.AtPercent;
 }
 
-int Failure(QTextStream& Err, const QString& File, const QString& Reason) {
-  Err << "tessera: " << File << ": " << Reason << "\n";
-  Err.flush();
-  return 1;
+// Fills Options from the parsed render options; a usage complaint otherwise.
+QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Options) {
+  if (Parser.isSet("steps") && Parser.isSet("at")) return "render: give --steps or --at, not both";
+  long long Count = 0;
+  if (Parser.isSet("steps")) {
+    if (!ParseCount(Parser.value("steps"), 1, INT_MAX, Count))
+      return "render: --steps takes a whole number of at least 1";
+    Options.Steps = static_cast<int>(Count);
+  }
+  if (Parser.isSet("at")) {
+    bool Ok = false;
+    Options.AtPercent = Parser.value("at").toFloat(&Ok);
+    if (!Ok || !(Options.AtPercent >= 0 && Options.AtPercent <= 100))
+      return "render: --at takes a percentage from 0 to 100";
+  }
+  if (Parser.isSet("size")) {
+    Options.Size = ParseSize(Parser.value("size"));
+    if (!Options.Size.isValid()) return "render: --size takes WIDTHxHEIGHT, both at least 1";
+  }
+  return ReadMemoryLimit(Parser, "render", Options.BudgetBytes);
 }
 
 }  // namespace
 
-QSize ParseSize(const QString& Text) {
-  static const QRegularExpression Pattern("^([0-9]{1,5})[xX]([0-9]{1,5})$");
-  const QRegularExpressionMatch Match = Pattern.match(Text);
-  if (!Match.hasMatch()) return {};
-  const QSize Size(Match.captured(1).toInt(), Match.captured(2).toInt());
-  return Size.width() > 0 && Size.height() > 0 ? Size : QSize();
-}
-
 int RunRender(const RenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
-  if (!Replay.Open(QFile::encodeName(Options.Input).toStdString()))
-    return Failure(Err, Options.Input, "broken (" + FaultText(Replay.ScanReport()) + ")");
+  const TInputFile Input = ReadRecording(Options.Input);
+  if (!Replay.OpenBytes(Input.Bytes))
+    return Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
   {
     TProgressLine Progress(Err);
     const auto Text = [&] {
@@ -52,7 +63,36 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
   QImage Picture = CanvasImage(Replay.Paper().Canvas());
   if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
   QString Error;
-  if (!SavePng(Picture, Options.Output, Error))
-    return Failure(Err, Options.Output, "cannot write: " + Error);
-  return 0;
+  return OutputStatus(SavePng(Picture, Options.Output, Error), Err, Options.Output, Error);
+}
+
+int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                     QTextStream& Err) {
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription(
+      "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
+      "Exit status: 0 when the picture was written; 1 when the recording is broken, the "
+      "replay passes the memory or time limit or the picture cannot be written (an existing "
+      "picture is left as it was); 2 for a usage error; 128 + N when stopped by signal N, "
+      "141 when the reader of the picture went away.");
+  Parser.addOptions({
+      {{"o", "output"}, "The picture to write.", "OUT.png"},
+      {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
+      {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
+      {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
+      MemoryLimitOption(),
+      TimeLimitOption(),
+  });
+  int Status = 0;
+  const auto File = ParseFileCommand(Parser, Program, "render",
+                                     "Replay a recording into a picture.", Rest, Out, Err, Status);
+  if (!File) return Status;
+  if (!Parser.isSet("output")) return UsageError(Err, "render: no output picture given (-o)");
+  RenderOptions Options;
+  Options.Input = *File;
+  Options.Output = Parser.value("output");
+  QString Complaint = ReadRenderOptions(Parser, Options);
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "render", Options.Input);
+  if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
+  return RunRender(Options, Err);
 }

@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstddef>
@@ -16,9 +17,10 @@ struct RenderOptions {
   std::size_t BudgetBytes = 0;  // of live tiles
 };
 
-// Parses "WxH" with both parts positive; an invalid size otherwise.
-QSize ParseSize(const QString& Text);
-
 // Replays the input and writes the canvas as a PNG. 0 on success; 1 when the input is broken,
 // the replay passes the budget or the picture cannot be written (no file is left then).
 int RunRender(const RenderOptions& Options, QTextStream& Err);
+
+// `tessera render FILE -o OUT.png [options]`: its arguments after the command name.
+int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
+                     QTextStream& Err);

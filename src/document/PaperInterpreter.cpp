@@ -320,9 +320,9 @@ void TPaper::StrokeEnd(IPaintWindow*, TStroke& Stroke) {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   Stroke.GetStrokeRect(Left, Top, Right, Bottom);
   int X = Left, Y = Top, W = Right - Left, H = Bottom - Top;
+  FLayerMng->PushUndoRect(L, X, Y, W, H);
   // Nothing outside the tile area can have changed; the clip keeps the block walks short.
   ClipToTileArea(FLayerMng->Image(L), X, Y, W, H);
-  FLayerMng->PushUndoRect(L, X, Y, W, H);
   FLayerMng->WorkImage(L).CopyRectToBlock(FLayerMng->Image(L), X, Y, W, H, X, Y);
   FLayerMng->Coverage(L).FillChannelRect(X, Y, W, H, 0);
   FLayerMng->FlowImage().SetBusy(L, false);

@@ -34,29 +34,25 @@ bool TReplay::Open(const std::string& FileName, IPaintWindow* Wnd) {
 }
 
 bool TReplay::OpenBytes(std::span<const std::uint8_t> Bytes, IPaintWindow* Wnd) {
-  // A stream must fit the packet's 32-bit sizes; a longer one is as unreadable as a file.
-  if (Bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    Bytes = Bytes.first(0);
-  TMyMemory Source(static_cast<int>(Bytes.size()));
-  Source.Write(Bytes.data(), static_cast<int>(Bytes.size()));
-  Source.Rewind();
-  return Start(&Source, nullptr, Wnd);
+  return Start(&Bytes, nullptr, Wnd);
 }
 
-// Loads from Source when given, else from the file.
-bool TReplay::Start(TMyMemory* Source, const std::string* FileName, IPaintWindow* Wnd) {
+// Loads from Bytes when given, else from the file.
+bool TReplay::Start(const std::span<const std::uint8_t>* Bytes, const std::string* FileName,
+                    IPaintWindow* Wnd) {
   FPaper.reset();
   FPacket.reset();
+  FTiles.ResetPeak();
+  const TTileAccountScope Scope(&FTiles);
   FPaper = std::make_unique<TPaper>();
   FPacket = std::make_unique<TEventPacket>();
   FStroke = std::make_unique<TStroke>();
   FSteps = 0;
-  FPeakTileBytes = 0;
   FLastNeedsRefresh = false;
   FError.clear();
   bool Locked = false;
-  const bool Valid = Source ? FPacket->Scan(*Source, Locked, &FReport)
-                            : FPacket->LoadFromFile(*FileName, Locked, &FReport);
+  const bool Valid = Bytes ? FPacket->LoadFromBytes(*Bytes, Locked, &FReport)
+                           : FPacket->LoadFromFile(*FileName, Locked, &FReport);
   if (!Valid) {
     FState = TReplayState::Broken;
     return false;
@@ -72,6 +68,7 @@ bool TReplay::Start(TMyMemory* Source, const std::string* FileName, IPaintWindow
 
 bool TReplay::StepOnce(IPaintWindow* Wnd) {
   if (FState != TReplayState::Playing) return false;
+  const TTileAccountScope Scope(&FTiles);
   TakeStep(Wnd);
   if (FLastNeedsRefresh) FPaper->RecompositeAll();
   CheckBudget();
@@ -90,8 +87,7 @@ void TReplay::TakeStep(IPaintWindow* Wnd) {
 }
 
 void TReplay::CheckBudget() {
-  const std::size_t Bytes = FPaper->LiveTileBytes();
-  FPeakTileBytes = std::max(FPeakTileBytes, Bytes);
+  const std::size_t Bytes = FTiles.HeldBytes();
   if (FState != TReplayState::Playing || Bytes <= FBudget) return;
   FState = TReplayState::OverBudget;
   FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +

@@ -61,7 +61,8 @@ constinit const std::array<TRecordKind, LastTableCode + 1> RecordKindTable = Bui
 
 // Indexed by TRecordKind, in its order.
 constinit const std::array<TRecordShape, RecordKindCount> RecordShapeTable = {
-    Counted(23, 6),  // FreehandStroke: brush block, first sample, n further samples
+    // FreehandStroke: brush block, first sample, n further samples
+    Counted(BrushBlockBytes + StrokeSampleBytes, StrokeSampleBytes),
     Fixed(1),        // AddLayer
     Fixed(1),        // DeleteLayer
     Fixed(0),        // MergeVisible
@@ -81,7 +82,8 @@ constinit const std::array<TRecordShape, RecordKindCount> RecordShapeTable = {
     Fixed(12),       // FillRect
     Counted(1, 4),   // ErasePolygon: layer, n points
     Counted(4, 4),   // FillPolygon: layer, colour, n points
-    Fixed(27),       // StraightStroke
+    // StraightStroke: brush block, tool kind, two points
+    Fixed(BrushBlockBytes + 10),
     Canvas(4),       // CanvasSetUp
     Fixed(3),        // PaperColour
     Canvas(5),       // CanvasResize

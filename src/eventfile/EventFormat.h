@@ -104,6 +104,12 @@ struct TRecordShape {
   bool CanvasSize = false;
 };
 
+// The pieces of the stroke records' payloads: a brush block (layer, colour triple, flags and
+// six 8.8 parameters) and pen samples (x, y and pressure, int16 each). A straight stroke's
+// tool kind follows its brush block.
+inline constexpr int BrushBlockBytes = 17;
+inline constexpr int StrokeSampleBytes = 6;
+
 // Largest canvas edge the tile grid can hold.
 inline constexpr int MaxCanvasEdge = 6399;
 

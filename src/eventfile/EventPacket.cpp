@@ -64,6 +64,20 @@ bool TEventPacket::LoadFromFile(const std::string& FileName, bool& Locked, TScan
   return Valid;
 }
 
+bool TEventPacket::LoadFromBytes(std::span<const std::uint8_t> Bytes, bool& Locked,
+                                 TScanReport* Report) {
+  if (Bytes.size() > static_cast<std::uint64_t>(MaxStreamBytes)) {
+    Locked = false;
+    if (Report) *Report = TScanReport{.Fault = TScanFault::Unreadable};
+    return false;
+  }
+  const int Size = static_cast<int>(Bytes.size());
+  TMyMemory Source(Size);
+  Source.Write(Bytes.data(), Size);
+  Source.Rewind();
+  return Scan(Source, Locked, Report);
+}
+
 bool TEventPacket::Scan(TMyMemory& Source, bool& Locked, TScanReport* Report) {
   TScanReport Unused;
   TScanReport& R = Report ? *Report : Unused;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "eventfile/EventFormat.h"
@@ -52,6 +53,10 @@ public:
   // what the scan saw; it does not change the result.
   [[nodiscard]] bool LoadFromFile(const std::string& FileName, bool& Locked,
                                   TScanReport* Report = nullptr);
+  // The same for a stream already read by the caller; one longer than MaxStreamBytes is
+  // unreadable.
+  [[nodiscard]] bool LoadFromBytes(std::span<const std::uint8_t> Bytes, bool& Locked,
+                                   TScanReport* Report = nullptr);
   // The validation scan over Source, whose cursor must be at 0; adopts the stream into
   // Buffer() once its end record has been reached.
   [[nodiscard]] bool Scan(TMyMemory& Source, bool& Locked, TScanReport* Report = nullptr);

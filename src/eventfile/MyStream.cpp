@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace {
-
-constexpr std::int64_t MaxSize = std::numeric_limits<std::int32_t>::max();
 
 std::unique_ptr<std::uint8_t[]> Allocate(int Bytes) {
   return std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(Bytes));
@@ -24,9 +21,9 @@ void TMyMemory::Reserve(int N) {
   const std::int64_t Needed = static_cast<std::int64_t>(FSize) + N;
   if (Needed <= FCapacity) return;
   // A 32-bit size cannot say more; the larger growth step is capped rather than overflowed.
-  if (Needed > MaxSize) throw std::length_error("TMyMemory: more than 2 GiB of content");
+  if (Needed > MaxStreamBytes) throw std::length_error("TMyMemory: more than 2 GiB of content");
   const std::int64_t Step = std::max(N, FGrowBy);
-  const int NewCapacity = static_cast<int>(std::min(FCapacity + Step, MaxSize));
+  const int NewCapacity = static_cast<int>(std::min(FCapacity + Step, MaxStreamBytes));
   std::unique_ptr<std::uint8_t[]> NewData = Allocate(NewCapacity);
   if (FSize > 0) std::memcpy(NewData.get(), FData.get(), static_cast<std::size_t>(FSize));
   FData = std::move(NewData);
@@ -64,7 +61,7 @@ std::int16_t TMyMemory::ReadSmallInt(int Offset) {
 bool TMyMemory::LoadFromFile(const std::string& FileName) {
   Clear();
   const std::int64_t N = FileSizeByName(FileName);
-  if (N < 0 || N > MaxSize) return false;
+  if (N < 0 || N > MaxStreamBytes) return false;
   TMyFile File;
   if (!File.Open(FileName)) return false;
   const int Bytes = static_cast<int>(N);

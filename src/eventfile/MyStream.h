@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
+
+// The longest stream a buffer holds: its sizes are 32-bit signed.
+inline constexpr std::int64_t MaxStreamBytes = std::numeric_limits<std::int32_t>::max();
 
 // A growable block of bytes with a read cursor: the whole of an event file, read front to
 // back. The read operations do not check bounds; callers check Remaining() first.

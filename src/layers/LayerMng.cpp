@@ -130,9 +130,9 @@ void TLayerMng::PushUndo(int Index) {
 }
 
 void TLayerMng::PushUndoRect(int Index, int X, int Y, int W, int H) {
-  if (!ValidIndex(Index)) return;
-  ClipToTileArea(Image(Index), X, Y, W, H);
-  FLayers[Index]->PushUndoRect(X, Y, W, H);
+  // The whole rectangle, also where it lies beyond the canvas: the canvas may grow over it
+  // before the undo.
+  if (ValidIndex(Index)) FLayers[Index]->PushUndoRect(X, Y, std::max(W, 0), std::max(H, 0));
 }
 
 bool TLayerMng::CanUndo(int Index) const {

@@ -24,7 +24,7 @@ void ClipToTileArea(const TBlock& Image, int& X, int& Y, int& W, int& H);
 // The layer stack of one document (1 to 24 canvas-sized layers, index 0 at the bottom), the
 // paper colour under it and the work buffers strokes paint into. Requests the stack cannot
 // meet (invalid indices, a 25th layer, deleting the last one, undo with an empty ring) are
-// ignored; rectangles are clipped to the layers' tile area.
+// ignored; rectangles of fills are clipped to the layers' tile area.
 class TLayerMng {
 public:
   static constexpr int MaxLayers = 24;
@@ -104,6 +104,7 @@ public:
 
   // Undo.
   void PushUndo(int Index);
+  // Keeps the whole rectangle, beyond the canvas too (a negative size counts as 0).
   void PushUndoRect(int Index, int X, int Y, int W, int H);
   [[nodiscard]] bool CanUndo(int Index) const;
   // Out: the restored rectangle, all 0 when there was nothing to undo.

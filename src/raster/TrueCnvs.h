@@ -21,6 +21,7 @@ inline std::uint32_t BlendedPixel(std::uint32_t Old, std::uint32_t C, std::uint8
 class TTC : public TChannel {
 public:
   TTC();
+  TTC(int AWidth, int AHeight) : TChannel(Unsized{}) { TTC::SetSize(AWidth, AHeight); }
   void SetSize(int AWidth, int AHeight) override;
 
   std::uint32_t* PixelRow(int Y) { return reinterpret_cast<std::uint32_t*>(Row(Y)); }

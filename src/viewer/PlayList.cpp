@@ -47,8 +47,9 @@ bool TPlayList::FindFiles(const std::string& Folder) {
   std::set<std::string> Found;
   std::error_code Error;
   for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error)) {
+    // Only regular files (or links to them) can be played; a FIFO would never end.
     std::error_code KindError;
-    if (It->is_directory(KindError)) continue;
+    if (!It->is_regular_file(KindError)) continue;
     std::string Name = It->path().filename().string();
     if (!IsEventFileName(Name)) continue;
     Found.insert(std::move(Name));

@@ -25,8 +25,9 @@ public:
   // A list of one file with date 0 (open dialog, forwarded path, command line).
   void SetSingleFile(const std::string& Path);
 
-  // Fills the list from the event files of Folder (which ends with a path delimiter), in
-  // name order, at most MaxFolderFiles. False, and nothing changed, when there is none.
+  // Fills the list from the event files of Folder (which ends with a path delimiter) that are
+  // regular files, in name order, at most MaxFolderFiles. False, and nothing changed, when
+  // there is none.
   [[nodiscard]] bool FindFiles(const std::string& Folder);
 
   // Takes the event files among the first MaxDroppedFiles paths, in drop order, and returns

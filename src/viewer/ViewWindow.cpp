@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -32,7 +35,22 @@ void TViewWindow::ClientSize(int& Width, int& Height) const {
   Height = FClient.height();
 }
 
-void TViewWindow::SetClientSize(int Width, int Height) { FClient.resize(Width, Height); }
+void TViewWindow::SetClientSize(int Width, int Height) {
+  const QRect Placed = ClientOnScreen(FClient, QSize(Width, Height));
+  if (Placed.size() == FClient.size()) return;
+  FClient.setGeometry(Placed);
+  FPlacedUnframed = !IsFramed(FClient);
+}
+
+void TViewWindow::SettleOnScreen() {
+  if (!FPlacedUnframed || !IsFramed(FClient)) return;
+  FPlacedUnframed = false;
+  // Moved after the paint that asked, not in the middle of it.
+  QTimer::singleShot(0, &FClient, [this] {
+    const QRect Placed = ClientOnScreen(FClient, FClient.size());
+    if (Placed != FClient.geometry()) FClient.setGeometry(Placed);
+  });
+}
 
 int TViewWindow::FullScreenWidth() const {
   const QScreen* Screen = QGuiApplication::primaryScreen();

@@ -20,7 +20,13 @@ public:
   TViewWindow(QWidget& Client, std::function<void(const QString&)> ShowError);
 
   void ClientSize(int& Width, int& Height) const override;
+  // At most what the window's screen holds; a window that changes its size moves onto the
+  // screen, one that keeps it stays where the user put it.
   void SetClientSize(int Width, int Height) override;
+  // Places the window once more when it was sized before the window system framed it, now
+  // that the frame is known. The client calls it whenever it is painted: by then the window
+  // system has shown it, and framed it if it frames windows at all.
+  void SettleOnScreen();
   // The primary screen's available width.
   int FullScreenWidth() const override;
 
@@ -41,4 +47,5 @@ private:
   QWidget& FClient;
   std::function<void(const QString&)> FShowError;
   QImage FImage;
+  bool FPlacedUnframed = false;
 };

@@ -8,6 +8,8 @@
 #include <QScreen>
 
 #include "ViewerMenu.h"
+#include "eventfile/MyStream.h"
+#include "platform/InputFile.h"
 
 namespace {
 
@@ -61,15 +63,17 @@ void TForm1::StopPlayback() {
 
 void TForm1::OpenFile(const std::string& FileName) {
   FDragging = false;
-  // Never over a running replay: every opener stops it first.
-  if (FPlaying) return;
-  // The replay makes a fresh document, loads and validates the file, applies its lock, takes
-  // the first step (which sets the canvas up) and composites the canvas.
+  // Never over a running replay (every opener stops it first), nor once a broken file is
+  // ending the program.
+  if (FPlaying || FEnding) return;
+  // Read by the one rule for inputs, so a FIFO or a device never holds this thread; one that
+  // cannot be read leaves no bytes, which the replay rejects like a broken file. The replay
+  // makes a fresh document, validates the bytes, applies the lock, takes the first step
+  // (which sets the canvas up) and composites the canvas.
+  const TInputFile Input = ReadInputFile(FileName, MaxStreamBytes);
   FStartPaper.reset();
-  if (!FReplay.Open(FileName, &FViewWindow)) {
-    FServices.ShowError(this, QStringLiteral("ファイルが壊れています <") + FromNative(FileName) +
-                                  QStringLiteral(">"));
-    close();
+  if (!FReplay.OpenBytes(Input.Bytes, &FViewWindow)) {
+    ReportBrokenFile(FileName);
     return;
   }
   if (IsNormalState()) FitWindow();
@@ -79,6 +83,19 @@ void TForm1::OpenFile(const std::string& FileName) {
   FStartTime = FServices.Milliseconds();
   FLastStepTime = FStartTime;
   UpdateIdleTimer();
+}
+
+// The box runs an event loop of its own, so it comes once the opener has returned: the
+// handler of a second start's socket or of a drop must never run that loop, in which the
+// socket or the drop may go away under it. The sender has had its answer by then.
+void TForm1::ReportBrokenFile(const std::string& FileName) {
+  FEnding = true;
+  const QString Text =
+      QStringLiteral("ファイルが壊れています <") + FromNative(FileName) + QStringLiteral(">");
+  QTimer::singleShot(0, this, [this, Text] {
+    FServices.ShowError(this, Text);
+    close();
+  });
 }
 
 bool TForm1::FindFiles(const std::string& Folder) {
@@ -145,14 +162,13 @@ bool TForm1::IsNormalState() const {
 }
 
 void TForm1::Timer1Timer() {
-  if (!isActiveWindow() || !Form2().CheckBox2.isChecked()) return;
-  const QRect Own = frameGeometry();
-  Form2().move(Own.x() - Form2().frameGeometry().width(), Own.y());
+  if (isActiveWindow() && Form2().CheckBox2.isChecked()) Form2().DockToMainWindow();
 }
 
 void TForm1::paintEvent(QPaintEvent* Event) {
   QPainter Painter(this);
   Painter.drawImage(Event->rect(), FViewWindow.Image(), Event->rect());
+  FViewWindow.SettleOnScreen();
 }
 
 void TForm1::resizeEvent(QResizeEvent* Event) {

@@ -94,6 +94,7 @@ private:
   void ShowPlayList();
   void Resort(void (TPlayList::*Sort)());
   void OpenSingleFile(const std::string& Path);
+  void ReportBrokenFile(const std::string& FileName);
   void AdvanceToNextFile();
   void DragStep();
   void ReplayStep();
@@ -121,5 +122,6 @@ private:
   std::uint32_t FLastStepTime = 0;
   bool FAdvancePending = false;
   std::uint32_t FEndTime = 0;
+  bool FEnding = false;  // a broken file was met: its box comes, then the program ends
   std::unique_ptr<TForm2> FForm2;
 };

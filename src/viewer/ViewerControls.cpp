@@ -1,5 +1,6 @@
 #include "ViewerControls.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -14,6 +15,17 @@ constexpr int RadioTop = 15;
 constexpr int RadioPitch = 16;
 constexpr int CaptionLeft = 6;
 
+// The largest size of Font whose line, ascent and descent, fits into Height pixels. A face
+// whose 12-pixel line is taller than 12 pixels would otherwise lose what lies below the
+// baseline, underscores first.
+QFont FittingFont(QFont Font, int Height) {
+  if (Font.pixelSize() <= 0) Font.setPixelSize(Height);
+  while (Font.pixelSize() > 1 && QFontMetrics(Font).height() > Height)
+    Font.setPixelSize(Font.pixelSize() - 1);
+  return Font;
+}
+
+// Rows of a fixed pitch whose text fits them.
 class TFixedItemHeight : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -21,6 +33,13 @@ public:
     QSize Size = QStyledItemDelegate::sizeHint(Option, Index);
     Size.setHeight(ListItemHeight);
     return Size;
+  }
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
+    QStyledItemDelegate::initStyleOption(Option, Index);
+    Option->font = FittingFont(Option->font, ListItemHeight);
+    Option->fontMetrics = QFontMetrics(Option->font);
   }
 };
 

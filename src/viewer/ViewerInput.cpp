@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,6 +27,12 @@ public:
 };
 
 bool IsZoomInKey(int Key) { return Key == Qt::Key_Plus || Key == Qt::Key_Equal; }
+
+// The file name's own bytes: decoded text would lose a name that is not valid UTF-8, which a
+// file manager sends percent-encoded.
+std::string LocalFileBytes(const QUrl& Url) {
+  return QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
 
 }  // namespace
 
@@ -96,7 +101,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* Event) {
 void TForm1::dropEvent(QDropEvent* Event) {
   std::vector<std::string> Paths;
   for (const QUrl& Url : Event->mimeData()->urls())
-    if (Url.isLocalFile()) Paths.push_back(QFile::encodeName(Url.toLocalFile()).toStdString());
+    if (Url.isLocalFile()) Paths.push_back(LocalFileBytes(Url));
   Event->acceptProposedAction();
   WMDropFiles(Paths);
 }

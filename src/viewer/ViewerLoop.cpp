@@ -61,12 +61,13 @@ void TForm1::ReplayStep() {
                QString::number(static_cast<int>(FReplay.Progress())) + QStringLiteral("[%] : "));
   if (FReplay.LastNeedsRefresh()) RefreshAfterStep(true);
   if (FPlaying) return;
-  // A replay stopped by the memory budget then waits for the next file like a finished one.
-  if (FReplay.State() == TReplayState::OverBudget)
-    FServices.ShowError(this, QString::fromStdString(FReplay.Error()));
   ShowProgress(QStringLiteral("ファイル再生終了 : "));
   FAdvancePending = true;
   FEndTime = FServices.Milliseconds();
+  // A replay stopped by the memory budget then waits for the next file like a finished one.
+  // Its box comes last: a file handed over while it is open starts from a settled state.
+  if (FReplay.State() == TReplayState::OverBudget)
+    FServices.ShowError(this, QString::fromStdString(FReplay.Error()));
 }
 
 void TForm1::ShowProgress(const QString& State) {

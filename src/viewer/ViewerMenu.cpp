@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "Viewer.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -107,9 +108,12 @@ TForm2::TForm2(TForm1& Main, TViewerServices& Services)
   connect(&Image1, &TImage::Click, this, &TForm2::Image1Click);
   connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
-  // Docked to the left of the main window.
-  const QRect MainFrame = Main.frameGeometry();
-  move(MainFrame.x() - frameGeometry().width(), MainFrame.y());
+  DockToMainWindow();
+}
+
+void TForm2::DockToMainWindow() {
+  const QRect MainFrame = FMain.frameGeometry();
+  move(TitleBarOnScreen(*this, {MainFrame.x() - frameGeometry().width(), MainFrame.y()}, FMain));
 }
 
 bool TForm2::event(QEvent* Event) {
@@ -123,10 +127,9 @@ void TForm2::FormActivate() {
   if (!FFirstActivation) return;
   // Cleared first: a broken file's message box activates this window again.
   FFirstActivation = false;
-  const std::string Path = QFile::encodeName(FCommandLineFile).toStdString();
-  if (Path.empty() || !IsEventFileName(Path)) return;
-  FMain.ShowSingleFile(Path);
-  FMain.OpenFile(Path);
+  if (!IsEventFileName(FCommandLineFile)) return;
+  FMain.ShowSingleFile(FCommandLineFile);
+  FMain.OpenFile(FCommandLineFile);
 }
 
 void TForm2::Button1Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
@@ -22,8 +24,8 @@ class TForm2 : public QWidget {
 public:
   TForm2(TForm1& Main, TViewerServices& Services);
 
-  // The file named on the command line, opened at the first activation.
-  void SetCommandLineFile(const QString& Path) { FCommandLineFile = Path; }
+  // The file named on the command line (its own bytes), opened at the first activation.
+  void SetCommandLineFile(const std::string& Path) { FCommandLineFile = Path; }
   bool FirstActivation() const { return FFirstActivation; }
 
   // Starts the follow timers and, the first time, opens the command-line file. The program
@@ -35,6 +37,9 @@ public:
   void RadioGroup1Click();
   void Image1Click();
   void Timer1Timer();
+  // To the left of the main window, level with its top; elsewhere only where that would put
+  // this window's title bar off the screens.
+  void DockToMainWindow();
 
   QPushButton Button1{QStringLiteral("フォルダ指定後再生"), this};
   TListBox ListBox1{this};
@@ -55,7 +60,7 @@ protected:
 private:
   TForm1& FMain;
   TViewerServices& FServices;
-  QString FCommandLineFile;
+  std::string FCommandLineFile;
   bool FFirstActivation = true;
 };
 

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "ToolRun.h"
 #include "support/QtPrinting.h"
+#include "support/ToolRun.h"
 
 namespace {
 

@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QImage>
 
-#include "InfoCommand.h"
-#include "RecordingInfo.h"
-#include "ToolRun.h"
+#include "cli/InfoCommand.h"
 #include "support/QtPrinting.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -108,7 +107,8 @@ TEST(Info, ABrokenRecordingIsTold) {
 TEST(Info, AReplayOverTheMemoryLimitIsTold) {
   TempPath File;
   EventWriter W;
-  W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  W.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
   const ToolResult R = Tessera({"info", Saved(File, W), "--memory-limit", "1"});
   EXPECT_EQ(R.Status, 1);
   EXPECT_TRUE(R.Out.contains("replay steps: 3")) << R.Out.toStdString();

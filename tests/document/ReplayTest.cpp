@@ -173,27 +173,41 @@ TEST(Replay, OpensFiles) {
   std::remove(Name.c_str());
 }
 
+// A stroke that paints every tile of a W x H canvas, row after row.
+std::vector<Sample> SweepOver(int W, int H) {
+  std::vector<Sample> Samples;
+  for (int Y = 0; Y < H + 32; Y += 32)
+    for (int X = 0; X < W + 16; X += 16)
+      Samples.push_back({static_cast<std::int16_t>((Y / 32) % 2 ? W - X : X),
+                         static_cast<std::int16_t>(Y), 1024});
+  return Samples;
+}
+
 TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
-  // Each filled 640 x 480 layer holds 11 x 8 tiles, and its undo snapshot as many.
+  // Each swept 640 x 480 layer holds 10 x 8 tiles of its own, 1.25 MiB.
+  const std::vector<Sample> Sweep = SweepOver(640, 480);
   EventWriter W;
   W.CanvasSetUp(640, 480);
-  for (int L = 0; L < 6; ++L) W.AddLayer(0).FillLayer(static_cast<std::uint8_t>(L + 1), 0x405060);
+  for (int L = 0; L < 6; ++L)
+    W.AddLayer(0).StrokeRecord(0, SolidBrush(static_cast<std::uint8_t>(L + 1), 20, 0x405060),
+                               Sweep);
   W.End();
-  constexpr std::size_t Budget = 8u << 20;
+  TReplay Roomy(64u << 20);
+  ASSERT_TRUE(Roomy.OpenBytes(W.Bytes()));
+  Roomy.Run();
+  EXPECT_EQ(Roomy.State(), TReplayState::Ended);
+  constexpr std::size_t Budget = 4u << 20;
+  EXPECT_GT(Roomy.PeakTileBytes(), Budget);
   TReplay R(Budget);
   ASSERT_TRUE(R.OpenBytes(W.Bytes()));
   R.Run();
   EXPECT_EQ(R.State(), TReplayState::OverBudget);
   EXPECT_GT(R.PeakTileBytes(), Budget);
-  EXPECT_NE(R.Error().find("more than the memory budget of 8 MiB"), std::string::npos) << R.Error();
+  EXPECT_NE(R.Error().find("more than the memory budget of 4 MiB"), std::string::npos) << R.Error();
   const std::uint64_t Steps = R.Steps();
-  EXPECT_LT(Steps, 14u);
+  EXPECT_LT(Steps, Roomy.Steps());
   EXPECT_FALSE(R.StepOnce());
   EXPECT_EQ(R.Steps(), Steps);
-  TReplay Roomy(64u << 20);
-  ASSERT_TRUE(Roomy.OpenBytes(W.Bytes()));
-  Roomy.Run();
-  EXPECT_EQ(Roomy.State(), TReplayState::Ended);
 }
 
 TEST(Replay, DefaultBudgetIsHalfThePhysicalMemory) {

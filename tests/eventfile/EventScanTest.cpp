@@ -63,6 +63,18 @@ Verdict ScanBytes(const std::vector<std::uint8_t>& Bytes, TScanReport* Report = 
   // The report must not change the verdict.
   EXPECT_EQ(Plain.Scan(Source, PlainLocked), Valid);
   EXPECT_EQ(PlainLocked, Locked);
+  // Bytes read by the caller are scanned the same way, and adopted whole.
+  TEventPacket FromBytes;
+  bool BytesLocked = true;
+  TScanReport BytesReport;
+  EXPECT_EQ(FromBytes.LoadFromBytes(Bytes, BytesLocked, &BytesReport), Valid);
+  EXPECT_EQ((Verdict{Valid, BytesLocked, BytesReport.Fault, BytesReport.Offset}),
+            (Verdict{Valid, Locked, R.Fault, R.Offset}));
+  if (Valid) {
+    EXPECT_EQ(std::vector<std::uint8_t>(FromBytes.Buffer().Memory(),
+                                        FromBytes.Buffer().Memory() + FromBytes.Buffer().Size()),
+              Bytes);
+  }
   return {Valid, Locked, R.Fault, R.Offset};
 }
 

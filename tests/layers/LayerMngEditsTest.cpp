@@ -113,18 +113,18 @@ TEST_F(LayerMngEditsTest, UndoRestoresLayerAndWorkImage) {
   EXPECT_FALSE(M.CanUndo(0));
 }
 
-TEST_F(LayerMngEditsTest, UndoRectanglesAreClippedToTheTileArea) {
+TEST_F(LayerMngEditsTest, UndoRectanglesAreKeptWholeAndRestoredOnTheCanvas) {
   struct Case {
     const char* Name;
     int X, Y, W, H;
-    int WantX, WantY, WantW, WantH;
+    int WantW, WantH;
   };
   // 100 x 70: tile columns and rows 0 and 1 are in range, pixels 0..127.
-  for (const Case& C : {Case{"inside", 3, 4, 5, 6, 3, 4, 5, 6},
-                        Case{"over the top-left corner", -10, -20, 30, 30, 0, 0, 20, 10},
-                        Case{"past the tiles", 50, 60, 30000, 30000, 50, 60, 78, 68},
-                        Case{"negative size", 5, 5, -3, 10, 0, 0, 0, 0},
-                        Case{"outside", 200, 0, 10, 10, 0, 0, 0, 0}}) {
+  for (const Case& C : {Case{"inside", 3, 4, 5, 6, 5, 6},
+                        Case{"over the top-left corner", -10, -20, 30, 30, 30, 30},
+                        Case{"past the tiles", 50, 60, 30000, 30000, 30000, 30000},
+                        Case{"negative size", 5, 5, -3, 10, 0, 10},
+                        Case{"outside", 200, 0, 10, 10, 10, 10}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     Stack.FillRect(0, 0, 0, W, H, 0x00777777);
@@ -132,13 +132,12 @@ TEST_F(LayerMngEditsTest, UndoRectanglesAreClippedToTheTileArea) {
     Stack.FillRect(0, 0, 0, W, H, 0x00333333);
     int X, Y, RW, RH;
     Stack.Undo(0, X, Y, RW, RH);
-    EXPECT_EQ(X, C.WantX);
-    EXPECT_EQ(Y, C.WantY);
+    EXPECT_EQ(X, C.X);
+    EXPECT_EQ(Y, C.Y);
     EXPECT_EQ(RW, C.WantW);
     EXPECT_EQ(RH, C.WantH);
     EXPECT_TRUE(PixelsAre(Stack.Image(0), 0, 0, W, H, [&](int Px, int Py) {
-      const bool In = Px >= C.WantX && Px < C.WantX + C.WantW && Py >= C.WantY &&
-                      Py < C.WantY + C.WantH;
+      const bool In = Px >= C.X && Px < C.X + C.WantW && Py >= C.Y && Py < C.Y + C.WantH;
       return In ? 0xFF777777u : 0xFF333333u;
     }));
   }

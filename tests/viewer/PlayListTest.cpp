@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 
-#include "PlayList.h"
+#include "viewer/PlayList.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -70,10 +72,14 @@ TEST(PlayList, FolderListsEventFilesInNameOrderWithTheirDates) {
   Folder.Add("B.vur", T0 + 2 * Second);
   Folder.Add("notes.txt");
   fs::create_directory(Folder.Path() + "sub.vur");
+  // Neither a FIFO nor a link to one is played.
+  ASSERT_EQ(::mkfifo((Folder.Path() + "fifo.vur").c_str(), 0600), 0);
+  fs::create_symlink(Folder.Path() + "fifo.vur", Folder.Path() + "fifo-link.vur");
+  fs::create_symlink(Folder.Path() + "a.vur", Folder.Path() + "d.vur");
   TPlayList List;
   ASSERT_TRUE(List.FindFiles(Folder.Path()));
-  ASSERT_EQ(List.FileCount(), 3);
-  EXPECT_EQ(Names(List), (std::vector<std::string>{"B.vur", "a.vur", "c.VUR"}));
+  ASSERT_EQ(List.FileCount(), 4);
+  EXPECT_EQ(Names(List), (std::vector<std::string>{"B.vur", "a.vur", "c.VUR", "d.vur"}));
   EXPECT_EQ(List.FileList(0), Folder.Path() + "B.vur");
   EXPECT_EQ(List.FileDates(0), FileDate(Folder.Path() + "B.vur"));
   EXPECT_EQ(List.FileDates(2), FileDate(Folder.Path() + "c.VUR"));

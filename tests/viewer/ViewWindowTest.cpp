@@ -6,8 +6,8 @@
 
 #include <QWidget>
 
-#include "ViewWindow.h"
 #include "raster/TrueCnvs.h"
+#include "viewer/ViewWindow.h"
 
 namespace {
 

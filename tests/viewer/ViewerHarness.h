@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QTemporaryDir>
 
-#include "Viewer.h"
-#include "ViewerMenu.h"
 #include "eventfile/EventWriter.h"
+#include "viewer/Viewer.h"
+#include "viewer/ViewerMenu.h"
 
 // The main window and its play-list window on services the test controls: a clock it
 // sets, dialogs that answer at once, a message sink and a memory budget of its choice.
@@ -56,6 +57,8 @@ public:
 
   std::uint32_t Now = 1000;
   std::vector<QString> Errors;
+  // Runs while a message box would be open, as the box's own event loop would.
+  std::function<void()> WhileErrorShown;
   QString FileToChoose;
   QString FolderToChoose;
   QString FolderPrompt;
@@ -66,7 +69,10 @@ private:
   TViewerServices Services(std::size_t MemoryBudget) {
     TViewerServices S;
     S.Milliseconds = [this] { return Now; };
-    S.ShowError = [this](QWidget*, const QString& Text) { Errors.push_back(Text); };
+    S.ShowError = [this](QWidget*, const QString& Text) {
+      Errors.push_back(Text);
+      if (WhileErrorShown) WhileErrorShown();
+    };
     S.ChooseEventFile = [this](QWidget*) { return FileToChoose; };
     S.ChooseFolder = [this](QWidget*, const QString& Prompt) {
       FolderPrompt = Prompt;

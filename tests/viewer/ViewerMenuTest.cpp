@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -117,12 +118,12 @@ TEST(PlayListWindow, FirstActivationOpensACommandLineEventFileInAnyLetterCase) {
   };
   const TCase Cases[] = {
       {"lower", "a.vur", true}, {"upper", "A.VUR", true}, {"other", "a.txt", false},
-      {"none", "", false},
+      {"none", "", false},      {"a name that is not valid text", "latin\351.vur", true},
   };
   for (const TCase& Case : Cases) {
     TViewerHarness H;
     const std::string Path = Case.Argument[0] ? H.Recording(Case.Argument, 77) : std::string();
-    H.Form2().SetCommandLineFile(QString::fromStdString(Path));
+    H.Form2().SetCommandLineFile(Path);
     H.Form2().FormActivate();
     EXPECT_TRUE(H.Form1.Timer1.isActive()) << Case.Name;
     EXPECT_TRUE(H.Form2().Timer1.isActive()) << Case.Name;
@@ -132,7 +133,7 @@ TEST(PlayListWindow, FirstActivationOpensACommandLineEventFileInAnyLetterCase) {
     if (!Case.Opens) continue;
     EXPECT_EQ(H.Form1.PlayList().FileCount(), 1) << Case.Name;
     EXPECT_EQ(H.Form1.PlayList().FileList(0), Path) << Case.Name;
-    EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), Case.Argument) << Case.Name;
+    EXPECT_EQ(H.Form2().ListBox1.item(0)->text(), QFile::decodeName(Case.Argument)) << Case.Name;
     EXPECT_EQ(H.Form2().ListBox1.ItemIndex(), 0) << Case.Name;
     // A later activation only starts the timers again.
     H.Idle();
@@ -233,6 +234,23 @@ TEST(PlayListWindow, BannerOpensTheAboutPage) {
   ASSERT_EQ(H.OpenedUrls.size(), 1u);
   EXPECT_TRUE(H.OpenedUrls[0].isLocalFile());
   EXPECT_EQ(Text(H.OpenedUrls[0].fileName()), "about.html");
+}
+
+// Rows stay 12 pixels apart, and what a name has below its baseline is drawn inside its
+// row: a name that ends in an underscore looks different from the name without it.
+TEST(PlayListWindow, FileNamesKeepTheirUnderscores) {
+  TViewerHarness H;
+  TListBox& List = H.Form2().ListBox1;
+  List.AddItem(QStringLiteral("10_grow"));
+  List.AddItem(QStringLiteral("10_grow_"));
+  H.Form2().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form2()));
+  const QRect Plain = List.visualItemRect(List.item(0));
+  const QRect Underscored = List.visualItemRect(List.item(1));
+  EXPECT_EQ(Plain.height(), 12);
+  EXPECT_EQ(Underscored.top() - Plain.top(), 12);
+  const QImage Shown = List.viewport()->grab().toImage();
+  EXPECT_NE(Shown.copy(Plain), Shown.copy(Underscored));
 }
 
 TEST(PlayListWindow, WindowsFollowEachOtherOnlyWithFollowOn) {

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 
 #include "ViewerHarness.h"
+#include "support/Fifo.h"
 
 namespace {
 
@@ -28,6 +34,16 @@ void SpaceRelease(TForm1& Form, bool AutoRepeat) {
   QKeyEvent Event(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
                   AutoRepeat);
   QApplication::sendEvent(&Form, &Event);
+}
+
+// Drags Mime onto the window and drops it there; False when the window refused the drag.
+bool Drop(TForm1& Form, QMimeData& Mime) {
+  QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &Enter);
+  if (!Enter.isAccepted()) return false;
+  QDropEvent Dropped(QPointF(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &Dropped);
+  return true;
 }
 
 }  // namespace
@@ -224,11 +240,7 @@ TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   QList<QUrl> Urls;
   for (const std::string& Path : Mixed) Urls.push_back(QUrl::fromLocalFile(QString::fromStdString(Path)));
   Mime.setUrls(Urls);
-  QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&H.Form1, &Enter);
-  ASSERT_TRUE(Enter.isAccepted());
-  QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&H.Form1, &Drop);
+  ASSERT_TRUE(Drop(H.Form1, Mime));
   ASSERT_EQ(H.Form1.PlayList().FileCount(), 2);
   EXPECT_EQ(H.Form1.PlayList().FileList(0), Mixed[3]);
   EXPECT_EQ(H.Form1.PlayList().FileList(1), Mixed[1]);
@@ -243,6 +255,15 @@ TEST(MainWindow, DropsPlayTheirEventFilesOnly) {
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 2);
   EXPECT_EQ(H.Steps(), 1);
   EXPECT_TRUE(H.Form1.Playing());
+
+  // A name that is not valid UTF-8 comes percent-encoded and is opened by its bytes.
+  const std::string Latin = H.Recording("latin\351.vur", 53);
+  QMimeData LatinMime;
+  LatinMime.setUrls(
+      {QUrl::fromEncoded("file://" + QByteArray::fromStdString(Latin).toPercentEncoding("/"))});
+  ASSERT_TRUE(Drop(H.Form1, LatinMime));
+  EXPECT_EQ(H.Form1.PlayList().FileList(0), Latin);
+  EXPECT_EQ(H.CanvasWidth(), 53);
 }
 
 TEST(MainWindow, ForwardedPathsPlayOnlyEventFilesAndAreAlwaysAnswered) {
@@ -259,6 +280,11 @@ TEST(MainWindow, ForwardedPathsPlayOnlyEventFilesAndAreAlwaysAnswered) {
   EXPECT_EQ(H.Form1.PlayList().FileCount(), 1);
   ASSERT_EQ(H.Form2().ListBox1.count(), 1);
   EXPECT_EQ(Text(H.Form2().ListBox1.item(0)->text()), "OTHER.VUR");
+  // A name that is not valid text plays all the same.
+  const std::string Latin = H.Recording("latin\351.vur", 64);
+  EXPECT_EQ(H.Form1.WMCopyData(Latin), 1);
+  EXPECT_EQ(H.CanvasWidth(), 64);
+  EXPECT_EQ(H.Form1.PlayList().FileList(0), Latin);
 }
 
 TEST(MainWindow, OpeningOverARunningReplayDoesNothing) {
@@ -288,10 +314,54 @@ TEST(MainWindow, BrokenFileIsReportedAndEndsTheProgram) {
   W.CanvasSetUp(30, 20).Code(7).End();
   const std::string File = H.Save("broken.vur", W);
   H.Form1.WMCopyData(File);
+  // The box comes once the opener has returned; until then nothing else opens.
+  EXPECT_TRUE(H.Errors.empty());
+  H.Form1.WMCopyData(H.Recording("good.vur", 40));
+  EXPECT_FALSE(H.Form1.Playing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !H.Errors.empty(); }));
   EXPECT_EQ(H.Errors, std::vector<QString>{QString::fromStdString("ファイルが壊れています <" + File + ">")});
   EXPECT_FALSE(H.Form1.isVisible());
   EXPECT_FALSE(H.Form2().isVisible());
   EXPECT_FALSE(H.Form1.Playing());
+}
+
+// Whatever cannot be read is reported like a broken file, and a FIFO never holds the window:
+// handed over, dropped, or reached by the play list.
+TEST(MainWindow, FilesThatCannotBeReadAreReportedLikeBrokenFilesWithoutWaiting) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TViewerHarness&, const std::string&)> Open;
+  };
+  const TCase Cases[] = {
+      {"handed over", [](TViewerHarness& H, const std::string& P) { H.Form1.WMCopyData(P); }},
+      {"dropped", [](TViewerHarness& H, const std::string& P) { H.Form1.WMDropFiles({P}); }},
+      {"next in the play list",
+       [](TViewerHarness& H, const std::string& P) {
+         H.Form1.WMDropFiles({H.Recording("a.vur", 40, 9, 0), P});
+         H.Idle();
+         H.Now += 3000;
+         H.Idle();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    for (const char* Kind : {"fifo", "folder", "missing"}) {
+      TViewerHarness H;
+      H.Form2().RadioGroup1.SetItemIndex(1);
+      const std::string Path = H.Folder() + "z-" + Kind + ".vur";
+      std::optional<TFifo> Fifo;
+      if (Kind == std::string("fifo")) Fifo.emplace(Path);
+      if (Kind == std::string("folder")) std::filesystem::create_directory(Path);
+      Case.Open(H, Path);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !H.Errors.empty(); }, 5000))
+          << Case.Name << ", " << Kind;
+      EXPECT_EQ(Text(H.Errors.front()), "ファイルが壊れています <" + Path + ">")
+          << Case.Name << ", " << Kind;
+      EXPECT_FALSE(H.Form1.Playing()) << Case.Name << ", " << Kind;
+      if (!Fifo) continue;
+      Fifo->Done();
+      EXPECT_FALSE(Fifo->Rescued()) << Case.Name << ": the window waited for a writer";
+    }
+  }
 }
 
 TEST(MainWindow, ReplayStoppedByTheMemoryBudgetSaysWhyAndWaitsForTheNextFile) {
@@ -376,7 +446,8 @@ TEST(MainWindow, ASecondStartRestoresAMinimisedWindow) {
 }
 
 // The scroll ranges, page steps, margins and fitted sizes of a 101 x 51 canvas in a 600 x 500
-// client at each zoom; m, the margin, is half the primary screen's width and read here.
+// client at each zoom; m, the margin, is half the primary screen's width and read here. The
+// fitted size is capped to what the screen holds besides the frame.
 TEST(MainWindow, ViewGeometryAtEachZoom) {
   struct TCase {
     const char* Name;
@@ -404,7 +475,9 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
     for (int Z = 0; Z < Case.Zoom; ++Z) H.Form1.ZoomInAt(true, 0, 0);
     for (int Z = 0; Z > Case.Zoom; --Z) H.Form1.ZoomOutAt(true, 0, 0);
     ASSERT_EQ(H.Form1.Paper().Display().Zoom(), Case.Zoom) << Case.Name;
-    EXPECT_EQ(H.Form1.size(), Case.Fitted) << Case.Name;
+    const QSize Frame = H.Form1.frameGeometry().size() - H.Form1.size();
+    const QSize Largest = H.Form1.screen()->availableGeometry().size() - Frame;
+    EXPECT_EQ(H.Form1.size(), Case.Fitted.boundedTo(Largest)) << Case.Name;
 
     H.Form1.resize(600, 500);
     EXPECT_EQ(H.Form1.ScrollBar1.maximum(), std::max(Case.ZoomedW + 2 * M - 600, 0)) << Case.Name;

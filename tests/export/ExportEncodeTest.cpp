@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "demo/DemoRecording.h"
+#include "export/Export.h"
+#include "export/FfmpegArguments.h"
+#include "support/ExportFolder.h"
+#include "support/QtPrinting.h"
+#include "support/SpecialFiles.h"
+#include "support/ToolRun.h"
+#include "support/TwoBlocks.h"
+
+namespace {
+
+ExportOptions Options(const ExportFolder& F, const QString& Output) {
+  ExportOptions O;
+  O.Input = F.Input();
+  O.Output = F.Path(Output);
+  O.BudgetBytes = std::size_t{1} << 30;
+  O.Progress = TProgressShown::No;
+  return O;
+}
+
+int Export(const ExportOptions& O, QString& Err) {
+  QTextStream Stream(&Err);
+  return RunExport(O, Stream);
+}
+
+TEST(FfmpegArguments, AreTheseLists) {
+  const QStringList Common = {"-hide_banner", "-nostats", "-loglevel", "error",
+                              "-progress",    "pipe:1",   "-y"};
+  const QStringList Raw = {"-f",      "rawvideo",   "-pix_fmt", "bgr0", "-video_size",
+                           "320x240", "-framerate", "12.5",     "-i",   "pipe:0"};
+  const TRawVideo Input{{320, 240}, 12.5};
+  const struct {
+    const char* Name;
+    QStringList Got, Want;
+  } Cases[] = {
+      {"mp4", EncodeArguments(TExportFormat::Mp4, Input, TVp9Deadline::Good, "o"),
+       Common + Raw +
+           QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f",
+                       "mp4", "o"}},
+      {"webm", EncodeArguments(TExportFormat::WebM, Input, TVp9Deadline::Good, "o"),
+       Common + Raw +
+           QStringList{"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "32",
+                       "-row-mt", "1", "-deadline", "good", "-cpu-used", "4", "-f", "webm", "o"}},
+      {"webm quickly", EncodeArguments(TExportFormat::WebM, Input, TVp9Deadline::Realtime, "o"),
+       Common + Raw +
+           QStringList{"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf", "32",
+                       "-row-mt", "1", "-deadline", "realtime", "-cpu-used", "8", "-f", "webm",
+                       "o"}},
+      {"gif clip", EncodeArguments(TExportFormat::Gif, Input, TVp9Deadline::Good, "c.mkv"),
+       Common + Raw + QStringList{"-c:v", "ffv1", "-f", "matroska", "c.mkv"}},
+      {"gif palette", PaletteArguments("c.mkv", "p.png"),
+       Common + QStringList{"-i", "c.mkv", "-vf", "palettegen", "-frames:v", "1", "-update", "1",
+                            "-f", "image2", "p.png"}},
+      {"gif", GifArguments("c.mkv", "p.png", "o"),
+       Common + QStringList{"-i", "c.mkv", "-i", "p.png", "-lavfi", "paletteuse", "-loop", "0",
+                            "-f", "gif", "o"}},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(C.Got, C.Want) << C.Name;
+}
+
+TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
+  const ExportFolder F(TwoBlocks());
+  const QString Args = F.Path("args.txt");
+  ExportOptions O = Options(F, "clip.mp4");
+  constexpr int FrameBytes = 8 * 6 * 4;
+  // Records its arguments and folder, and writes what it reads into its last argument.
+  const QString Encode = QString(
+                             "printf '%s\\n' \"$@\" > '%1'\npwd > '%2'\n"
+                             "for a; do last=$a; done\ncat > \"$last\"\n")
+                             .arg(Args, F.Path("folder.txt")) +
+                         ExportFolder::ReportWritten("\"$last\"");
+  const QString ReadBack =
+      ExportFolder::ReportFrames(QString("$(( $(wc -c < clip) / %1 ))").arg(FrameBytes));
+  O.Ffmpeg = F.StandIn("fake-ffmpeg", Encode, ReadBack);
+  O.Fps = 10;
+  O.Every = 1;
+  O.Hold = 0.2;  // twice the finished picture
+  QString Err;
+  ASSERT_EQ(Export(O, Err), 0) << Err.toStdString();
+
+  QFile Arguments(Args);
+  ASSERT_TRUE(Arguments.open(QIODevice::ReadOnly));
+  QStringList Got = QString::fromUtf8(Arguments.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(Got.isEmpty());
+  EXPECT_EQ(Got, EncodeArguments(TExportFormat::Mp4, {{8, 6}, 10}, TVp9Deadline::Good, "clip"));
+  QFile Folder(F.Path("folder.txt"));
+  ASSERT_TRUE(Folder.open(QIODevice::ReadOnly));
+  const QString Staged = QString::fromUtf8(Folder.readAll()).trimmed();
+  EXPECT_TRUE(QFileInfo(Staged).fileName().startsWith(".tessera-stage-"))
+      << "ffmpeg runs in the stage folder beside the output: " << Staged.toStdString();
+  EXPECT_EQ(QFileInfo(Staged).dir().path(), QFileInfo(F.Path("clip.mp4")).dir().path());
+  EXPECT_EQ(F.Others(), (QStringList{"args.txt", "clip.mp4", "fake-ffmpeg", "folder.txt"}));
+
+  // What ffmpeg read: the steps 1 to 4, the last twice more, 8 x 6 each.
+  QFile Clip(F.Path("clip.mp4"));
+  ASSERT_TRUE(Clip.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = Clip.readAll();
+  ASSERT_EQ(Bytes.size(), 6 * FrameBytes);
+  const int Blocks[] = {0, 1, 2, 2, 2, 2};
+  for (int Frame = 0; Frame < 6; ++Frame) {
+    for (int Y = 0; Y < 6; ++Y) {
+      for (int X = 0; X < 8; ++X) {
+        std::uint32_t C = 0;
+        std::memcpy(&C, Bytes.constData() + Frame * FrameBytes + (Y * 8 + X) * 4, 4);
+        ASSERT_EQ(C & 0xFFFFFF, TwoBlocksPixel(X, Y, Blocks[Frame]))
+            << "frame " << Frame << ", pixel (" << X << ", " << Y << ")";
+      }
+    }
+  }
+}
+
+// ffmpeg's exit status is not its word: on a full disk ffmpeg 5.1 says so on stderr, leaves
+// a clip cut short and exits with 0. A clip is put in place only when ffmpeg said no error,
+// the file holds every byte ffmpeg reports writing, and it reads back with every frame.
+TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
+  const ExportFolder F(DemoRecording());
+  const QString Written = "cat > clip\n" + ExportFolder::ReportWritten("clip");
+  const QString AllFrames = ExportFolder::ReportFrames("120");  // 2 s and 2 s held, at 30 fps
+  const struct {
+    const char* Name;
+    QString Encode, ReadBack;
+    const char* Said;
+  } Cases[] = {
+      {"fails at once", "echo \"Unknown encoder 'libx264'\" >&2; exit 1", AllFrames,
+       "Unknown encoder 'libx264'"},
+      {"fails after a while", "head -c 100000 > /dev/null; echo 'No space left' >&2; exit 3",
+       AllFrames, "exit status 3): No space left"},
+      {"succeeds without writing", "cat > /dev/null\nprintf 'total_size=0\\nprogress=end\\n'",
+       AllFrames, "ffmpeg reported success but made no file"},
+      {"says it failed, exits with 0",
+       "head -c 1000 > clip; cat > /dev/null\n"
+       "echo 'Error writing trailer of clip: No space left on device' >&2\n" +
+           ExportFolder::ReportWritten("clip"),
+       AllFrames, "reported errors (exit status 0): Error writing trailer of clip: No space left"},
+      {"ends without its final report", "cat > clip", AllFrames, "ended without its final report"},
+      {"reports more bytes than the file holds",
+       "cat > clip\nprintf 'total_size=99999999\\nprogress=end\\n'", AllFrames,
+       "but ffmpeg reports writing 99999999"},
+      {"a clip that does not read back", Written, "echo 'moov atom not found' >&2; exit 1",
+       "the clip does not read back: ffmpeg failed (exit status 1): moov atom not found"},
+      {"a clip that reads back short", Written, ExportFolder::ReportFrames("117"),
+       "the clip holds 117 of its 120 frames"},
+  };
+  int I = 0;
+  QStringList Scripts{"clip.webm"};
+  for (const auto& C : Cases) {
+    ExportOptions O = Options(F, "clip.webm");
+    { std::ofstream(O.Output.toStdString()) << "old clip"; }
+    Scripts << QString("ffmpeg-%1").arg(++I);
+    O.Ffmpeg = F.StandIn(Scripts.back(), C.Encode, C.ReadBack);
+    O.Size = {80, 60};
+    O.Duration = 2;
+    QString Err;
+    EXPECT_EQ(Export(O, Err), 1) << C.Name;
+    EXPECT_TRUE(Err.contains(C.Said)) << C.Name << ": " << Err.toStdString();
+    EXPECT_EQ(FileBytes(O.Output.toStdString()), "old clip") << C.Name;
+  }
+  Scripts.sort();
+  EXPECT_EQ(F.Others(), Scripts);
+}
+
+// A stall is ffmpeg showing no sign of work while the export waits for it: no progress line,
+// no input taken, no processor time used. A hung ffmpeg is stopped; one that works without
+// a word, as ffmpeg does through a whole palette pass, is left to finish.
+TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
+  const ExportFolder F(TwoBlocks());
+  const QString Busy =
+      "cat > clip\nsize=$(wc -c < clip)\n"
+      "exec perl -e '$e = time + 3; 1 while time < $e; "
+      "print \"total_size=$ARGV[0]\\nprogress=end\\n\"' \"$size\"";
+  const struct {
+    const char* Name;
+    QString Encode;
+    const char* Said;  // "" for success
+  } Cases[] = {
+      {"never reads", "exec sleep 100", "ffmpeg stalled: no sign of work for 1 s"},
+      {"reads everything, then hangs", "cat > /dev/null\nexec sleep 100",
+       "ffmpeg stalled: no sign of work for 1 s"},
+      {"works for 3 s without a word", Busy, ""},
+  };
+  int I = 0;
+  for (const auto& C : Cases) {
+    ExportOptions O = Options(F, "clip.mp4");
+    O.Ffmpeg = F.StandIn(QString("ffmpeg-%1").arg(++I), C.Encode, ExportFolder::ReportFrames("4"));
+    O.Every = 1;
+    O.Hold = 0;
+    O.StallSeconds = 1;
+    QElapsedTimer Clock;
+    Clock.start();
+    QString Err;
+    EXPECT_EQ(Export(O, Err), *C.Said == 0 ? 0 : 1) << C.Name << ": " << Err.toStdString();
+    EXPECT_TRUE(Err.contains(C.Said)) << C.Name << ": " << Err.toStdString();
+    EXPECT_LT(Clock.elapsed(), 8000) << C.Name;
+    EXPECT_EQ(StagesIn(F.Path("")), QStringList()) << C.Name;
+  }
+}
+
+TEST(Export, AMissingFfmpegIsAClearError) {
+  const ExportFolder F(TwoBlocks());
+  ExportOptions O = Options(F, "clip.mp4");
+  O.Ffmpeg = F.Path("no-such-ffmpeg");
+  QString Err;
+  EXPECT_EQ(Export(O, Err), 1);
+  EXPECT_TRUE(Err.contains("cannot run ffmpeg '" + O.Ffmpeg + "'")) << Err.toStdString();
+  EXPECT_TRUE(Err.contains("--ffmpeg")) << Err.toStdString();
+  EXPECT_TRUE(F.Others().isEmpty()) << F.Others().join(' ').toStdString();
+}
+
+struct Probe {
+  int Width = 0;
+  int Height = 0;
+  int Frames = 0;
+  double Seconds = 0;
+  QString Codec;
+};
+
+Probe ProbeVideo(const QString& File) {
+  QProcess P;
+  P.start("ffprobe",
+          {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+           "stream=width,height,nb_read_frames,codec_name:format=duration", "-of", "json", File});
+  EXPECT_TRUE(P.waitForFinished(60000)) << "ffprobe did not run: install ffmpeg (scripts/setup)";
+  const QJsonObject Json = QJsonDocument::fromJson(P.readAllStandardOutput()).object();
+  const QJsonObject Stream = Json["streams"].toArray().at(0).toObject();
+  return {Stream["width"].toInt(), Stream["height"].toInt(),
+          Stream["nb_read_frames"].toString().toInt(),
+          Json["format"].toObject()["duration"].toString().toDouble(),
+          Stream["codec_name"].toString()};
+}
+
+TEST(Export, EncodesTheDemoInEveryFormat) {
+  const ExportFolder F(DemoRecording());
+  const struct {
+    const char* Output;
+    const char* Codec;
+  } Cases[] = {{"demo.mp4", "h264"}, {"demo.webm", "vp9"}, {"demo.gif", "gif"}};
+  for (const auto& C : Cases) {
+    ExportOptions O = Options(F, C.Output);
+    O.Size = {161, 121};  // evened to 160 x 120 for video
+    O.Fps = 10;
+    O.Duration = 1;
+    O.Hold = 0.5;
+    O.Deadline = TVp9Deadline::Realtime;
+    QString Err;
+    ASSERT_EQ(Export(O, Err), 0) << C.Output << ": " << Err.toStdString();
+    const Probe Got = ProbeVideo(O.Output);
+    EXPECT_EQ(Got.Codec, C.Codec) << C.Output;
+    EXPECT_EQ(Got.Width, C.Codec == QString("gif") ? 161 : 160) << C.Output;
+    EXPECT_EQ(Got.Height, C.Codec == QString("gif") ? 121 : 120) << C.Output;
+    EXPECT_EQ(Got.Frames, 15) << C.Output;
+    // Containers round time stamps; GIF keeps hundredths of a second.
+    EXPECT_NEAR(Got.Seconds, 1.5, 0.011) << C.Output;
+  }
+  EXPECT_EQ(F.Others(), (QStringList{"demo.gif", "demo.mp4", "demo.webm"}));
+}
+
+TEST(Export, WritesTheDemoAsNumberedFrames) {
+  const ExportFolder F(DemoRecording());
+  ExportOptions O = Options(F, "frames");
+  ASSERT_TRUE(QDir().mkpath(O.Output));  // an empty folder is taken over
+  O.Size = {161, 121};
+  O.Fps = 10;
+  O.Duration = 1;
+  O.Hold = 0.5;
+  QString Err;
+  ASSERT_EQ(Export(O, Err), 0) << Err.toStdString();
+  const QStringList Files = QDir(O.Output).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(Files.size(), 15);
+  for (int I = 0; I < 15; ++I) {
+    EXPECT_EQ(Files[I], QString("frame%1.png").arg(I + 1, 6, 10, QChar('0')));
+    EXPECT_EQ(QImage(QDir(O.Output).filePath(Files[I])).size(), QSize(161, 121)) << I;
+  }
+  // The held frames are the finished picture.
+  EXPECT_EQ(QImage(QDir(O.Output).filePath(Files[9])), QImage(QDir(O.Output).filePath(Files[14])));
+  EXPECT_EQ(F.Others(), QStringList{"frames"});
+}
+
+}  // namespace
