@@ -1,10 +1,7 @@
 #include "BlockDrawRows.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -83,61 +80,10 @@ void DiscRowValues(const TDiscGrid<Scale>& Disc, i64 DY,
   for (int X = Interior.Last + 1; X <= Run.Last; ++X) Rim(X);
 }
 
-using TBytes = std::uint8_t __attribute__((vector_size(16)));
-
-TBytes LoadBytes(const std::uint8_t* P) {
-  TBytes V;
-  std::memcpy(&V, P, sizeof V);
-  return V;
-}
-
-// Whether some Values[i] exceeds Old[i] (Old nullptr: 0), 16 bytes at a time; a last short
-// stretch overlaps the one before it.
-bool AnyLarger(const std::uint8_t* Old, const std::uint8_t* Values, int N) {
-  if (N < 16 || !Old) {
-    for (int I = 0; I < N; ++I)
-      if (Values[I] > (Old ? Old[I] : 0)) return true;
-    return false;
-  }
-  for (int I = 0;; I += 16) {
-    I = std::min(I, N - 16);
-    const auto Larger =
-        std::bit_cast<std::array<std::uint64_t, 2>>(LoadBytes(Values + I) > LoadBytes(Old + I));
-    if ((Larger[0] | Larger[1]) != 0) return true;
-    if (I == N - 16) return false;
-  }
-}
-
-// Row[i] := max(Row[i], Values[i]), 16 bytes at a time; a stretch done twice changes nothing
-// the second time.
-void RaiseRow(std::uint8_t* Row, const std::uint8_t* Values, int N) {
-  if (N < 16) {
-    for (int I = 0; I < N; ++I) Row[I] = std::max(Row[I], Values[I]);
-    return;
-  }
-  for (int I = 0;; I += 16) {
-    I = std::min(I, N - 16);
-    const TBytes R = LoadBytes(Row + I), V = LoadBytes(Values + I);
-    const TBytes Max = R > V ? R : V;
-    std::memcpy(Row + I, &Max, sizeof Max);
-    if (I == N - 16) return;
-  }
-}
-
 }  // namespace
 
 std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, int TX, int Y) {
   return B.WritableColourTile(TX, TBlock::TileIndex(Y))->PixelRow(TBlock::TileOffset(Y));
-}
-
-// The tile is written (and created) only when some value is larger than its pixel, as the
-// pixel API writes only then.
-void TBlockRows::RaiseChannelRun(TBlock& B, int TX, int Y, TRange Run, const std::uint8_t* Values) {
-  const int TY = TBlock::TileIndex(Y), LY = TBlock::TileOffset(Y),
-            LX = TBlock::TileOffset(Run.First);
-  const TChannel* Old = B.GetTile(TX, TY);
-  if (AnyLarger(Old ? Old->Row(LY) + LX : nullptr, Values, Length(Run)))
-    RaiseRow(B.WritableChannelTile(TX, TY)->Row(LY) + LX, Values, Length(Run));
 }
 
 void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
@@ -165,35 +111,38 @@ void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, T
     const auto Samples = Disc.SampleRows(DY);
     // A small disc counts the samples of every pixel of its square.
     const TDiscRow R = Large ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
-    ForEachTileRun(R.Some, [&](int TX, TRange Run) {
+    // A tile's run at a time, so that the values fit one tile row.
+    ForEachTileRun(R.Some, [&](int, TRange Run) {
       DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Values);
-      RaiseChannelRun(B, TX, Y, Run, Values);
+      B.RaiseChannelRow(Run.First, Y, Values, Length(Run));
     });
   }
 }
 
 void TBlockRows::RowSpan(TBlock& B, int Y, TRange Run, i64 HW, i64 C, i64 V) {
   std::uint8_t Values[TileSize];
-  ForEachTileRun(Run, [&](int TX, TRange Part) {
+  ForEachTileRun(Run, [&](int, TRange Part) {
     for (int X = Part.First; X <= Part.Last; ++X)
       Values[X - Part.First] =
           static_cast<std::uint8_t>(SpanValue(HW, C, V, X, TSubPositions::ClosedForm));
-    RaiseChannelRun(B, TX, Y, Part, Values);
+    B.RaiseChannelRow(Part.First, Y, Values, Length(Part));
   });
 }
 
 void TBlockRows::ColumnSpan(TBlock& B, int X, TRange Run, i64 HW, i64 C, i64 V) {
   const int TX = TBlock::TileIndex(X), LX = TBlock::TileOffset(X);
   ForEachTileRun(Run, [&](int TY, TRange Part) {
-    // One pixel per tile row: the column's pixels gathered into a run and put back.
-    std::uint8_t Values[TileSize], Column[TileSize] = {};
+    // One pixel per tile row, raised where the span is larger, the tile written only then.
+    std::uint8_t Values[TileSize];
     const int FirstRow = TBlock::TileOffset(Part.First), N = Length(Part);
     for (int Y = Part.First; Y <= Part.Last; ++Y)
       Values[Y - Part.First] =
           static_cast<std::uint8_t>(SpanValue(HW, C, V, Y, TSubPositions::ClosedForm));
     const TChannel* Old = B.GetTile(TX, TY);
-    for (int I = 0; Old && I < N; ++I) Column[I] = Old->Row(FirstRow + I)[LX];
-    if (!AnyLarger(Column, Values, N)) return;
+    bool Raises = false;
+    for (int I = 0; I < N; ++I)
+      Raises = Raises || Values[I] > (Old ? Old->Row(FirstRow + I)[LX] : 0);
+    if (!Raises) return;
     TChannel* T = B.WritableChannelTile(TX, TY);
     for (int I = 0; I < N; ++I) {
       std::uint8_t& P = T->Row(FirstRow + I)[LX];

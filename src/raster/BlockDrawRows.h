@@ -35,6 +35,4 @@ struct TBlockRows {
 private:
   // The row of tile column TX that holds row Y, through the write accessor; in range.
   static std::uint32_t* WritableColourRow(TBlock& B, int TX, int Y);
-  // The maximum rule on the pixels Run of row Y, all in tile column TX, offered Values.
-  static void RaiseChannelRun(TBlock& B, int TX, int Y, TRange Run, const std::uint8_t* Values);
 };
