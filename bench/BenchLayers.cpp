@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 
 #include "layers/LayerMng.h"
 
@@ -34,5 +35,26 @@ void BM_MergeVisible8Layers2048(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_MergeVisible8Layers2048)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Selecting the other of two layers of noise at 3000 x 3000 reloads the work buffers from it.
+void BM_SelectReload3000(benchmark::State& State) {
+  InitTables();
+  constexpr int Side = 3000;
+  TLayerMng M(Side, Side);
+  M.AddLayer(ModeMultiply);
+  TTC Noise;
+  Noise.SetSize(Side, Side);
+  std::mt19937 Rng(3);
+  for (int Y = 0; Y < Side; ++Y)
+    for (int X = 0; X < Side; ++X) Noise.PixelRow(Y)[X] = static_cast<std::uint32_t>(Rng());
+  for (int K = 0; K < 2; ++K) M.Image(K).LoadFrom(Noise);
+  int Next = 0;
+  for (auto _ : State) {
+    M.Select(Next);
+    Next = 1 - Next;
+    benchmark::DoNotOptimize(M.WorkImage(M.Current()).TileCount());
+  }
+}
+BENCHMARK(BM_SelectReload3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,22 +37,68 @@ void BM_ReplayLargePainting(benchmark::State& State) {
 }
 BENCHMARK(BM_ReplayLargePainting)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// RecompositeAll over 24 fully painted 4096 x 4096 layers of all three modes.
-void BM_RecompositeAll24Layers(benchmark::State& State) {
-  TPaper P;
+// The benchmark painting (tessera_painting writes the same recording to a file). Args: side,
+// samples. The replay must stay linear: twice the samples at most about twice the time, and
+// a larger canvas at the same samples not much slower.
+void BM_ReplayBenchmarkPainting(benchmark::State& State) {
+  const EventWriter W = BenchmarkPainting(static_cast<int>(State.range(0)),
+                                          static_cast<int>(State.range(1)));
+  ReplayOf(State, W);
+}
+BENCHMARK(BM_ReplayBenchmarkPainting)
+    ->ArgNames({"side", "samples"})
+    ->Args({3000, 200000})
+    ->Args({3000, 400000})
+    ->Args({750, 200000})
+    ->Args({6000, 200000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// 3000 x 3000, ten layers, 50 000 samples, each stroke on a layer of its own choosing: the
+// work buffers are reloaded at nearly every stroke.
+void BM_ReplayLayerSwitching(benchmark::State& State) {
+  static const EventWriter W = TPaintingGenerator(3000, 3000, 10, 4).StrokesOnAnyLayer().Make(50000);
+  ReplayOf(State, W);
+}
+BENCHMARK(BM_ReplayLayerSwitching)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 24 layers of all three modes painted all over at 4096 x 4096, each tile with pixels of its
+// own (a plain fill would leave every layer one shared tile).
+TPaper& DeepStack() {
+  static TPaper P;
+  if (P.LayerMng()) return P;
   P.SetUp("NONAME", 4096, 4096);
   TLayerMng& M = *P.LayerMng();
   for (int L = 1; L < 24; ++L) M.AddLayer(static_cast<std::uint8_t>(L % 3));
   std::mt19937 Rng(5);
+  TTC Noise;
+  Noise.SetSize(4096, 4096);
+  for (int Y = 0; Y < 4096; ++Y)
+    for (int X = 0; X < 4096; ++X) Noise.PixelRow(Y)[X] = Rng() & 0x3F3F3F;
   for (int L = 0; L < 24; ++L) {
-    M.FillRect(L, 0, 0, 4096, 4096, Rng() & 0x3F3F3F);
+    M.Image(L).LoadFrom(Noise);
     M.SetOpacity(L, static_cast<std::uint8_t>(L % 2 ? 255 : 100 + L));
   }
+  return P;
+}
+
+void BM_RecompositeAll24Layers(benchmark::State& State) {
+  TPaper& P = DeepStack();
   for (auto _ : State) {
     P.RecompositeAll();
     benchmark::DoNotOptimize(P.Canvas().PixelRow(0)[0]);
   }
 }
 BENCHMARK(BM_RecompositeAll24Layers)->Unit(benchmark::kMillisecond);
+
+// A large rectangle of the same stack, off the tile grid.
+void BM_RecompositeRect24Layers(benchmark::State& State) {
+  TPaper& P = DeepStack();
+  for (auto _ : State) {
+    P.RecompositeRect(100, 30, 3000, 2000);
+    benchmark::DoNotOptimize(P.Canvas().PixelRow(30)[100]);
+  }
+}
+BENCHMARK(BM_RecompositeRect24Layers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "InfoCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
 #include "export/Console.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ QString StrokeLine(const TStepSurvey& S) {
 }
 
 // Replays the file to its end, timing every step after the first; the canvas stays in Replay.
-void ReplayTimed(TReplay& Replay, const QString& Path, RecordingInfo& Info) {
-  if (!Replay.Open(QFile::encodeName(Path).toStdString())) {
-    Info.ReplayError = "the file changed while it was read";
+void ReplayTimed(TReplay& Replay, const TInputFile& Input, RecordingInfo& Info) {
+  if (!Replay.OpenBytes(Input.Bytes)) {
+    Info.ReplayError = "the replay could not start";
     return;
   }
   for (bool More = Replay.Playing(); More;) {
@@ -67,44 +67,42 @@ void ReplayTimed(TReplay& Replay, const QString& Path, RecordingInfo& Info) {
   Info.LayersAtEnd = Layers ? Layers->LastIndex() + 1 : 0;
 }
 
-// Writes the finished picture as the thumbnail asked for; False, and said why, when it cannot.
-bool WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingInfo& Info,
-                    QTextStream& Err) {
+// Writes the finished picture as the thumbnail asked for; the exit status of that.
+int WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingInfo& Info,
+                   QTextStream& Err) {
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
-  if (!SavePng(Picture, Options.Thumbnail, Error)) {
-    Failure(Err, Options.Thumbnail, "cannot write: " + Error);
-    return false;
-  }
+  const TWriteResult Written = SavePng(Picture, Options.Thumbnail, Error);
+  if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Options.Thumbnail, Error);
   Info.Thumbnail = Options.Thumbnail;
   Info.ThumbnailSize = Picture.size();
-  return true;
+  return 0;
 }
 
 // Tells about one file; 0 when it is valid and replays to its end (and the thumbnail, when
-// asked for, was written), 1 otherwise.
-int InfoOnFile(const QString& Input, const InfoOptions& Options, QTextStream& Out,
+// asked for, was written), else the exit status of what failed.
+int InfoOnFile(const QString& Path, const InfoOptions& Options, QTextStream& Out,
                QTextStream& Err) {
   RecordingInfo Info;
-  FileCheck& Check = Info.Check;
-  Check.Path = Input;
+  const FileCheck& Check = Info.Check;
+  const TInputFile Input = ReadRecording(Path);
   {
     TEventPacket Packet;
-    Check.Valid = Packet.LoadFromFile(QFile::encodeName(Input).toStdString(), Check.Locked,
-                                      &Check.Report);
+    Info.Check = CheckInput(Path, Input, Packet);
     if (Check.Valid) Info.Survey = SurveySteps(Packet.Buffer());
   }
   TReplay Replay(Options.BudgetBytes);
   if (Check.Valid) ReplayTimed(Replay, Input, Info);
   const bool Replayed = Check.Valid && Info.ReplayError.isEmpty();
-  const bool Written = !Replayed || Options.Thumbnail.isEmpty() ||
-                       WriteThumbnail(Replay, Options, Info, Err);
+  const int Status = !Replayed                    ? 1
+                     : Options.Thumbnail.isEmpty() ? 0
+                                                   : WriteThumbnail(Replay, Options, Info, Err);
   if (Options.Format == CheckFormat::Json)
     Out << QString::fromUtf8(JsonLine(InfoObject(Info))) << "\n";
   else
     Out << InfoText(Info);
   Out.flush();
-  return Replayed && Written ? 0 : 1;
+  return Status;
 }
 
 }  // namespace
@@ -177,13 +175,14 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
       "Tells what is in recordings: what check tells, and the replay steps, the canvas sizes "
       "over time, the strokes by tool kind, the layers at the end and how long the viewer "
       "would replay it, with and without its drawing wait. Each file is replayed once.\n"
-      "Exit status: 0 when every file is a valid recording that replays to its end, 1 "
-      "otherwise, 2 for a usage error.");
+      "Exit status: 0 when every file is a valid recording that replays to its end within "
+      "the limits, 1 otherwise, 2 for a usage error, 128 + N when stopped by signal N.");
   Parser.addOptions({
       {"json", "Print one JSON object per file, one per line."},
       {"thumbnail", "Also write the finished picture as a small PNG (of one file).", "OUT.png"},
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
       MemoryLimitOption(),
+      TimeLimitOption(),
   });
   Parser.addPositionalArgument("info", "Tell what is in recordings.", "info");
   Parser.addPositionalArgument("files", "The event files (.vur).", "FILE...");
@@ -202,7 +201,9 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
     if (!Options.ThumbnailBox.isValid())
       return UsageError(Err, "info: --size takes WIDTHxHEIGHT, both at least 1");
   }
-  const QString Complaint = ReadMemoryLimit(Parser, "info", Options.BudgetBytes);
+  QString Complaint = ReadMemoryLimit(Parser, "info", Options.BudgetBytes);
+  const QString Named = Files->size() == 1 ? Files->front() : QString("info");
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "info", Named);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunInfo(Options, Out, Err);
 }

@@ -1,14 +1,10 @@
 #include "Paper.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <thread>
-#include <vector>
+
+#include "raster/Parallel.h"
 
 namespace {
-
-constexpr std::size_t ColourTileBytes = TileSize * TileSize * 4;
-constexpr std::size_t ChannelTileBytes = TileSize * TileSize;
 
 // The zoom texts of the title, four characters each; other indices have none.
 const char* ZoomText(int Zoom) {
@@ -19,22 +15,35 @@ const char* ZoomText(int Zoom) {
 
 std::uint32_t Opaque(std::uint32_t Colour) { return Colour | 0xFF000000u; }
 
-// Threads of a full composite: TESSERA_COMPOSITE_THREADS when set, else the cores, at most 8.
-int InitialCompositeThreads() {
-  if (const char* Text = std::getenv("TESSERA_COMPOSITE_THREADS")) return std::atoi(Text);
-  return std::min(static_cast<int>(std::thread::hardware_concurrency()), 8);
+// A band of canvas rows is worth a thread of its own only from this height, and from this
+// many pixels.
+constexpr int RowsPerThread = 4 * TileSize;
+constexpr long long PixelsPerThread = RowsPerThread * RowsPerThread;
+
+// Act(Y0, Y1) for bands of the rows Y .. Y + H - 1 of a W-wide rectangle, each band on a
+// thread of its own when the rectangle is large; the bands meet at the edges of tile rows.
+// Every pixel still receives the paper fill and then each layer in turn, so the picture is
+// the serial one.
+template <class F>
+void InBands(int Y, int W, int H, F Act) {
+  if (H <= 0) return;
+  const long long ByArea = static_cast<long long>(std::max(W, 0)) * H / PixelsPerThread;
+  const int Bands = static_cast<int>(
+      std::clamp<long long>(std::min<long long>({PassThreads(), H / RowsPerThread, ByArea}), 1, 64));
+  const long long BandRows = (H / Bands + TileSize - 1) / TileSize * TileSize;
+  const long long End = static_cast<long long>(Y) + H;
+  // Band K starts at the tile row edge at or before Y + K * BandRows (the first at Y).
+  const auto Start = [&](int K) {
+    if (K == 0) return static_cast<long long>(Y);
+    return std::clamp((Y + K * BandRows) >> 6 << 6, static_cast<long long>(Y), End);
+  };
+  ParallelFor(Bands, [&](int K) {
+    const long long Y0 = Start(K), Y1 = K + 1 == Bands ? End : Start(K + 1);
+    if (Y1 > Y0) Act(static_cast<int>(Y0), static_cast<int>(Y1));
+  });
 }
 
-int CompositeThreadCount = InitialCompositeThreads();
-
-// A band of canvas rows is worth a thread of its own only from this height on.
-constexpr int RowsPerThread = 4 * TileSize;
-
 }  // namespace
-
-int TPaper::CompositeThreads() { return CompositeThreadCount; }
-
-void TPaper::SetCompositeThreads(int Count) { CompositeThreadCount = Count; }
 
 void TPaper::SetUp(const std::string& Name, int Width, int Height) {
   FName = Name;
@@ -57,17 +66,9 @@ std::string TPaper::GetTitle() const {
   return Text;
 }
 
-// Bands of whole tile rows go to threads of their own: every pixel still receives the paper
-// fill and then each layer in turn, so the picture is the serial one.
 void TPaper::RecompositeAll() {
   if (!FLayerMng) return;
-  const int Rows = FCanvas.Height();
-  const int Bands = std::clamp(std::min(CompositeThreads(), Rows / RowsPerThread), 1, 64);
-  const int BandRows = (Rows / Bands + TileSize - 1) / TileSize * TileSize;
-  std::vector<std::jthread> Workers;
-  for (int Y = BandRows; Y < Rows; Y += BandRows)
-    Workers.emplace_back([this, Y, BandRows] { CompositeBand(Y, Y + BandRows); });
-  CompositeBand(0, BandRows);
+  InBands(0, FCanvas.Width(), FCanvas.Height(), [this](int Y0, int Y1) { CompositeBand(Y0, Y1); });
 }
 
 // Rows Y0 .. Y1 - 1 of the canvas surface, from the paper up.
@@ -79,29 +80,14 @@ void TPaper::CompositeBand(int Y0, int Y1) {
 
 void TPaper::RecompositeRect(int X, int Y, int W, int H) {
   if (!FLayerMng || W <= 0 || H <= 0) return;
-  FCanvas.FillRect(X, Y, W, H, Opaque(FLayerMng->PaperColour()));
-  FLayerMng->CompositeRect(FCanvas, X, Y, W, H);
+  InBands(Y, W, H, [&](int Y0, int Y1) {
+    FCanvas.FillRect(X, Y0, W, Y1 - Y0, Opaque(FLayerMng->PaperColour()));
+    FLayerMng->CompositeRect(FCanvas, X, Y0, W, Y1 - Y0);
+  });
 }
 
 void TPaper::ResizeSurface(int Width, int Height) {
   FCanvas.SetSize(Width, Height);
   FCanvas.Fill(0x00FFFFFFu);
   if (FSelectMng) FSelectMng->Resize(Width, Height);
-}
-
-std::size_t TPaper::LiveTileBytes() const {
-  if (!FLayerMng) return 0;
-  std::size_t ColourTiles = 0;
-  for (int I = 0; I <= FLayerMng->LastIndex(); ++I) {
-    const TLayer& L = FLayerMng->Layer(I);
-    ColourTiles += static_cast<std::size_t>(L.Image().TileCount());
-    for (int S = 0; S < TLayer::UndoSlots; ++S)
-      ColourTiles += static_cast<std::size_t>(L.UndoImage(S).TileCount());
-  }
-  // Only the first work buffer is ever loaded; it is the one any index falls back to.
-  ColourTiles += static_cast<std::size_t>(FLayerMng->WorkImage(-1).TileCount());
-  std::size_t ChannelTiles = static_cast<std::size_t>(FLayerMng->Coverage(-1).TileCount());
-  const SelectionSlot Selection = FSelectMng->GetCurrent();
-  if (Selection.Mask) ChannelTiles += static_cast<std::size_t>(Selection.Mask->TileCount());
-  return ColourTiles * ColourTileBytes + ChannelTiles * ChannelTileBytes;
 }

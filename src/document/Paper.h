@@ -45,14 +45,10 @@ public:
   void SetUp(const std::string& Name, int Width, int Height);
   void SetLocked(bool Value) { FLocked = Value; }
   [[nodiscard]] std::string GetTitle() const;
+  // Both composite large areas in bands of tile rows on PassThreads() threads.
   void RecompositeAll();
-  // Threads that RecompositeAll may use; 1 composites on the calling thread alone.
-  static int CompositeThreads();
-  static void SetCompositeThreads(int Count);
   void RecompositeRect(int X, int Y, int W, int H);
   void ResizeSurface(int Width, int Height);
-  // Bytes held by the tiles of every tiled image of the document.
-  [[nodiscard]] std::size_t LiveTileBytes() const;
 
   // The interpreter (PaperInterpreter.cpp). Step replays one record, or one sample of the
   // stroke record being replayed; False once the end (or a code without an operation) was

@@ -42,11 +42,12 @@ bool TReplay::Start(const std::span<const std::uint8_t>* Bytes, const std::strin
                     IPaintWindow* Wnd) {
   FPaper.reset();
   FPacket.reset();
+  FTiles.ResetPeak();
+  const TTileAccountScope Scope(&FTiles);
   FPaper = std::make_unique<TPaper>();
   FPacket = std::make_unique<TEventPacket>();
   FStroke = std::make_unique<TStroke>();
   FSteps = 0;
-  FPeakTileBytes = 0;
   FLastNeedsRefresh = false;
   FError.clear();
   bool Locked = false;
@@ -67,6 +68,7 @@ bool TReplay::Start(const std::span<const std::uint8_t>* Bytes, const std::strin
 
 bool TReplay::StepOnce(IPaintWindow* Wnd) {
   if (FState != TReplayState::Playing) return false;
+  const TTileAccountScope Scope(&FTiles);
   TakeStep(Wnd);
   if (FLastNeedsRefresh) FPaper->RecompositeAll();
   CheckBudget();
@@ -85,8 +87,7 @@ void TReplay::TakeStep(IPaintWindow* Wnd) {
 }
 
 void TReplay::CheckBudget() {
-  const std::size_t Bytes = FPaper->LiveTileBytes();
-  FPeakTileBytes = std::max(FPeakTileBytes, Bytes);
+  const std::size_t Bytes = FTiles.HeldBytes();
   if (FState != TReplayState::Playing || Bytes <= FBudget) return;
   FState = TReplayState::OverBudget;
   FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +

@@ -47,7 +47,8 @@ public:
   const std::string& Error() const { return FError; }
   const TScanReport& ScanReport() const { return FReport; }
   std::size_t MemoryBudget() const { return FBudget; }
-  std::size_t PeakTileBytes() const { return FPeakTileBytes; }
+  // The most memory the document's tiles held at any moment (a shared tile counts once).
+  std::size_t PeakTileBytes() const { return FTiles.PeakBytes(); }
 
   // Present once Open has been called.
   TPaper& Paper() { return *FPaper; }
@@ -61,6 +62,7 @@ private:
   void CheckBudget();
 
   std::size_t FBudget;
+  TTileAccount FTiles;  // every tile of the replay's document; it outlives them
   std::unique_ptr<TPaper> FPaper;
   std::unique_ptr<TStroke> FStroke;
   std::unique_ptr<TEventPacket> FPacket;
@@ -68,6 +70,5 @@ private:
   TReplayState FState = TReplayState::Closed;
   bool FLastNeedsRefresh = false;
   std::uint64_t FSteps = 0;
-  std::size_t FPeakTileBytes = 0;
   std::string FError;
 };

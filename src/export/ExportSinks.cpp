@@ -1,30 +1,15 @@
 #include "ExportSinks.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <QImage>
 
-TOutputStage::TOutputStage(const QString& Output)
-    : FOutput(Output), FDir(QFileInfo(Output).absoluteDir().filePath(".tessera-export-XXXXXX")) {}
+#include <cerrno>
+#include <cstring>
 
-bool TOutputStage::Ready(QString& Error) const {
-  if (FDir.isValid()) return true;
-  Error = "cannot write beside it: " + FDir.errorString();
-  return false;
-}
-
-bool TOutputStage::Commit(const QString& Name, QString& Error) {
-  // rename() replaces a file, or an empty folder, in one step.
-  if (std::rename(QFile::encodeName(Path(Name)).constData(),
-                  QFile::encodeName(FOutput).constData()) == 0)
-    return true;
-  Error = QString("cannot put the result in place: %1").arg(qt_error_string(errno));
-  return false;
-}
+#include "CanvasImage.h"
 
 bool TEncoderSink::Write(const TFrame& Frame, QString& Error) {
   for (std::uint64_t I = 0; I < Frame.Repeat; ++I) {
@@ -34,34 +19,38 @@ bool TEncoderSink::Write(const TFrame& Frame, QString& Error) {
   return true;
 }
 
-bool TPngFolderSink::Start(QString& Error) {
-  if (QDir().mkpath(FFolder)) return true;
-  Error = "cannot make the frame folder " + FFolder;
-  return false;
+TPngFolderSink::~TPngFolderSink() {
+  if (FFolder >= 0) close(FFolder);
 }
 
-QString TPngFolderSink::FileName(std::int64_t Number) const {
-  return QDir(FFolder).filePath(QString("frame%1.png").arg(Number, 6, 10, QChar('0')));
+bool TPngFolderSink::Start(QString& Error) {
+  if (mkdirat(FStage, FName.c_str(), 0777) == 0)
+    FFolder = openat(FStage, FName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (FFolder >= 0) return true;
+  Error = QString("cannot make the frame folder: %1").arg(std::strerror(errno));
+  return false;
 }
 
 bool TPngFolderSink::Write(const TFrame& Frame, QString& Error) {
   const QImage Picture(Frame.Pixels.data(), Frame.Size.width(), Frame.Size.height(),
                        Frame.Size.width() * 4, QImage::Format_RGB32);
-  const QString First = FileName(FDone + 1);
-  if (!Picture.save(First, "PNG")) {
-    Error = "cannot write " + First;
-    return false;
-  }
-  ++FDone;
-  // The same picture again is the same file again: a link where the file system has them.
-  const QByteArray FirstName = QFile::encodeName(First);
-  for (std::uint64_t I = 1; I < Frame.Repeat; ++I, ++FDone) {
-    const QString Next = FileName(FDone + 1);
-    if (link(FirstName.constData(), QFile::encodeName(Next).constData()) == 0) continue;
-    if (!QFile::copy(First, Next)) {
-      Error = "cannot write " + Next;
+  const QByteArray Png = PngBytes(Picture);
+  const std::string First = FrameName(FDone + 1);
+  for (std::uint64_t I = 0; I < Frame.Repeat; ++I) {
+    const std::string Name = FrameName(FDone + 1);
+    // The same picture again is the same file again: a link where the file system has them.
+    const bool Linked = I > 0 && linkat(FFolder, First.c_str(), FFolder, Name.c_str(), 0) == 0;
+    if (!Linked && (Png.isEmpty() || !WriteFileAt(FFolder, Name, Png, Error))) {
+      Error = QString("cannot write %1: %2")
+                  .arg(QString::fromStdString(Name),
+                       Png.isEmpty() ? QString("the PNG could not be encoded") : Error);
       return false;
     }
+    ++FDone;
   }
   return true;
+}
+
+std::string TPngFolderSink::FrameName(std::int64_t Number) {
+  return QString("frame%1.png").arg(Number, 6, 10, QChar('0')).toStdString();
 }

@@ -52,3 +52,5 @@ QStringList PaletteArguments(const QString& Clip, const QString& Palette);
 // The GIF's second pass: the clip mapped through its palette with ordered dithering, which
 // keeps still areas still from frame to frame and so compresses far better than diffusion.
 QStringList GifArguments(const QString& Clip, const QString& Palette, const QString& Target);
+// Reads the video of a finished clip back without decoding it; its progress counts the frames.
+QStringList ReadBackArguments(const QString& Clip);

@@ -51,7 +51,7 @@ void TFlowImage::Acquire(int Index, const TBlockImage& LayerImage) {
     FSlotLayer[Slot] = -1;
   }
   LayerImage.CloneTo(Work);
-  Coverage.FillChannel(0);
+  Coverage.ClearChannel();
   FSlotLayer[Slot] = Index;
   FSlotBusy[Slot] = false;
   FSlotStamp[Slot] = FUseCounter;

@@ -15,8 +15,8 @@ public:
   TFlowImage(const TFlowImage&) = delete;
   TFlowImage& operator=(const TFlowImage&) = delete;
 
-  // Loads a fresh copy of layer Index into the least recently loaded free slot, unless a
-  // slot already holds that layer or every slot is busy.
+  // Loads a copy of layer Index (sharing its tiles) into the least recently loaded free
+  // slot, with a clear coverage, unless a slot already holds that layer or every slot is busy.
   void Acquire(int Index, const TBlockImage& LayerImage);
   // Copies Source into the slot holding layer Index; nothing when no slot holds it (the
   // next Acquire then loads a fresh copy, so no other layer's copy is overwritten).

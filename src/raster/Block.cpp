@@ -1,6 +1,7 @@
 #include "Block.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <unordered_map>
 
@@ -9,7 +10,7 @@
 // a larger block (an undo snapshot of a big rectangle) keeps only the tiles that exist, keyed
 // by grid position, so its memory follows the painted area whatever its size.
 struct TBlock::TGrid {
-  using TSlot = std::unique_ptr<TChannel>;
+  using TSlot = TTileRef;
 
   // The grid of a Width x Height block: dense while every in-range tile fits GridSize.
   TGrid(int Width, int Height)
@@ -19,21 +20,32 @@ struct TBlock::TGrid {
     return (std::uint64_t{static_cast<std::uint32_t>(TY)} << 32) | static_cast<std::uint32_t>(TX);
   }
 
-  // The position must be in range.
-  TChannel* Find(int TX, int TY) const {
+  // The tile at an in-range position, or nullptr.
+  TTile* Find(int TX, int TY) const {
     if (Dense) return Slots ? Slots[TY * GridSize + TX].get() : nullptr;
     const auto It = Sparse.find(Key(TX, TY));
     return It == Sparse.end() ? nullptr : It->second.get();
   }
 
-  // The position must be in range and its slot empty.
-  TChannel* Put(int TX, int TY, TSlot Tile) {
-    ++Count;
-    if (!Dense) return Sparse.emplace(Key(TX, TY), std::move(Tile)).first->second.get();
-    if (!Slots) Slots = std::make_unique<TSlot[]>(GridSize * GridSize);
-    TSlot& S = Slots[TY * GridSize + TX];
-    S = std::move(Tile);
-    return S.get();
+  // The slot of an in-range position, which may be empty; the caller fills an empty one.
+  TSlot& Slot(int TX, int TY) {
+    if (Slots) [[likely]]
+      return Slots[TY * GridSize + TX];
+    return FirstSlot(TX, TY);
+  }
+
+  // Slot when the dense array is still to be made, or for a sparse grid.
+  TSlot& FirstSlot(int TX, int TY) {
+    if (!Dense) return Sparse[Key(TX, TY)];
+    Slots = std::make_unique<TSlot[]>(GridSize * GridSize);
+    return Slots[TY * GridSize + TX];
+  }
+
+  // Makes the in-range position hold Tile (which may be shared).
+  void Put(int TX, int TY, const TTileRef& Tile) {
+    TSlot& S = Slot(TX, TY);
+    if (!S) ++Count;
+    S = Tile;
   }
 
   // The position must be in range and hold a tile.
@@ -59,7 +71,7 @@ struct TBlock::TGrid {
       Act(static_cast<int>(static_cast<std::uint32_t>(K)), static_cast<int>(K >> 32), S);
   }
 
-  // Destroys every tile for which Pred(Tile) holds.
+  // Lets go of every tile for which Pred(Tile) holds.
   template <class F>
   void ReleaseIf(F&& Pred) {
     if (Dense) {
@@ -124,10 +136,21 @@ TBlock::~TBlock() = default;
 void TBlock::SetSize(int W, int H) {
   FWidth = W;
   FHeight = H;
-  FGrid = std::make_unique<TGrid>(W, H);
+  FreeTiles();
 }
 
-void TBlock::FreeTiles() { FGrid = std::make_unique<TGrid>(FWidth, FHeight); }
+void TBlock::FreeTiles() {
+  FGrid = std::make_unique<TGrid>(FWidth, FHeight);
+  FWritten = {};
+  FCleared = false;
+}
+
+void TBlock::TTileBox::Add(int TX, int TY) {
+  X0 = std::min(X0, TX);
+  Y0 = std::min(Y0, TY);
+  X1 = std::max(X1, TX);
+  Y1 = std::max(Y1, TY);
+}
 
 int TBlock::TileIndex(int V) { return V >> 6; }
 
@@ -156,33 +179,38 @@ bool TBlock::TileInRange(int TX, int TY) const {
   return TX >= 0 && TX <= FWidth / TileSize && TY >= 0 && TY <= FHeight / TileSize;
 }
 
+const TTile* TBlock::FindTile(int TX, int TY) const { return FGrid->Find(TX, TY); }
+
 const TChannel* TBlock::GetTile(int TX, int TY) const {
-  return TileInRange(TX, TY) ? FGrid->Find(TX, TY) : nullptr;
+  if (!TileInRange(TX, TY)) return nullptr;
+  const TTile* T = FGrid->Find(TX, TY);
+  return T ? &T->Pixels() : nullptr;
 }
 
 const TTC* TBlock::GetColourTile(int TX, int TY) const {
   return static_cast<const TTC*>(GetTile(TX, TY));
 }
 
-TChannel* TBlock::ExistingTile(int TX, int TY) {
-  return TileInRange(TX, TY) ? FGrid->Find(TX, TY) : nullptr;
-}
-
 bool TBlock::HasTileAt(int X, int Y) const {
   return X >= 0 && Y >= 0 && GetTile(TileIndex(X), TileIndex(Y)) != nullptr;
 }
 
+std::uint32_t TBlock::FreshValue(TTileKind Kind) const {
+  return Kind == TTileKind::Colour ? FDefaultColour : 0;
+}
+
 TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind) {
   if (!TileInRange(TX, TY)) return nullptr;
-  if (TChannel* T = FGrid->Find(TX, TY)) return T;
-  auto T = Kind == TTileKind::Colour ? std::unique_ptr<TChannel>(std::make_unique<TTC>())
-                                     : std::make_unique<TChannel>();
-  T->SetSize(TileSize, TileSize);
-  if (Kind == TTileKind::Colour)
-    static_cast<TTC&>(*T).Fill(FDefaultColour);
-  else
-    T->Fill(0);
-  return FGrid->Put(TX, TY, std::move(T));
+  FWritten.Add(TX, TY);
+  TGrid::TSlot& S = FGrid->Slot(TX, TY);
+  if (!S) [[unlikely]] {
+    S = TTile::Uniform(Kind, FreshValue(Kind));
+    ++FGrid->Count;
+  } else if (S->Shared()) [[unlikely]] {
+    S = S->Copy();
+  }
+  assert(!S->Shared());
+  return &S->WritablePixels();
 }
 
 TTC* TBlock::WritableColourTile(int TX, int TY) {
@@ -191,6 +219,22 @@ TTC* TBlock::WritableColourTile(int TX, int TY) {
 
 TChannel* TBlock::WritableChannelTile(int TX, int TY) {
   return WritableTile(TX, TY, TTileKind::Channel);
+}
+
+TChannel* TBlock::ExistingTile(int TX, int TY) {
+  if (!TileInRange(TX, TY) || !FGrid->Find(TX, TY)) return nullptr;
+  return WritableTile(TX, TY, TTileKind::Channel);  // the kind only matters for new tiles
+}
+
+void TBlock::PutTile(int TX, int TY, const TTileRef& Tile) {
+  FWritten.Add(TX, TY);
+  FGrid->Put(TX, TY, Tile);
+}
+
+void TBlock::EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh) {
+  if (!TileInRange(TX, TY) || FGrid->Find(TX, TY)) return;
+  if (!Fresh) Fresh = TTile::Uniform(Kind, FreshValue(Kind));
+  PutTile(TX, TY, Fresh);
 }
 
 bool TBlock::EnsureTile(int TX, int TY) { return WritableColourTile(TX, TY) != nullptr; }
@@ -209,7 +253,7 @@ int TBlock::TileCount() const { return FGrid->Count; }
 
 void TBlock::TileBounds(int& X, int& Y, int& W, int& H) const {
   int MinTX = INT_MAX, MinTY = INT_MAX, MaxTX = -1, MaxTY = -1;
-  FGrid->ForEachTile([&](int TX, int TY, TGrid::TSlot&) {
+  FGrid->ForEachTile([&](int TX, int TY, const TGrid::TSlot&) {
     MinTX = std::min(MinTX, TX);
     MinTY = std::min(MinTY, TY);
     MaxTX = std::max(MaxTX, TX);
@@ -229,13 +273,23 @@ void TBlock::TileBounds(int& X, int& Y, int& W, int& H) const {
 }
 
 void TBlock::AllocateAll() {
+  TTileRef Fresh;
   for (int TY = 0; TY <= FHeight / TileSize; ++TY)
-    for (int TX = 0; TX <= FWidth / TileSize; ++TX) EnsureTile(TX, TY);
+    for (int TX = 0; TX <= FWidth / TileSize; ++TX) EnsureShared(TX, TY, TTileKind::Colour, Fresh);
 }
 
+namespace {
+
+bool IsUniformColour(const TTile& T, std::uint32_t C) {
+  if (const auto V = T.UniformValue()) return ((*V ^ C) & 0x00FFFFFFu) == 0;
+  return T.ColourPixels().IsUniform(C);
+}
+
+}  // namespace
+
 void TBlock::ReleaseUniformTiles() {
-  FGrid->ReleaseIf(
-      [&](const TChannel& T) { return static_cast<const TTC&>(T).IsUniform(FDefaultColour); });
+  FGrid->ReleaseIf([&](const TTile& T) { return IsUniformColour(T, FDefaultColour); });
+  FCleared = false;
 }
 
 // Examines the columns TileIndex(X) - 1 .. TileIndex(X) + W div 64 and the rows likewise:
@@ -247,16 +301,17 @@ void TBlock::ReleaseUniformTilesIn(int X, int Y, int W, int H) {
   const int TY1 = std::min(TileIndex(Y) + H / TileSize, FHeight / TileSize);
   for (int TY = TY0; TY <= TY1; ++TY)
     for (int TX = TX0; TX <= TX1; ++TX) {
-      const TTC* T = GetColourTile(TX, TY);
-      if (T && T->IsUniform(FDefaultColour)) FGrid->Remove(TX, TY);
+      const TTile* T = FindTile(TX, TY);
+      if (T && IsUniformColour(*T, FDefaultColour)) FGrid->Remove(TX, TY);
     }
+  FCleared = false;
 }
 
 void TBlock::CloneTo(TBlock& Dst) const {
   Dst.FreeTiles();
   Dst.FDefaultColour = FDefaultColour;
-  FGrid->ForEachTile([&](int TX, int TY, TGrid::TSlot& S) {
-    if (TTC* T = Dst.WritableColourTile(TX, TY)) static_cast<const TTC&>(*S).CopyTo(*T, 0, 0);
+  FGrid->ForEachTile([&](int TX, int TY, const TGrid::TSlot& S) {
+    if (Dst.TileInRange(TX, TY)) Dst.PutTile(TX, TY, S);
   });
 }
 

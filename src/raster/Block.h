@@ -5,12 +5,12 @@
 
 #include "Channel.h"
 #include "Point.h"
+#include "Tile.h"
 #include "TrueCnvs.h"
 
 // Whether a disc fades from its centre to its rim.
 enum class Soft : bool { No, Yes };
 
-inline constexpr int TileSize = 64;
 inline constexpr int GridSize = 100;  // grid edge of a canvas-sized block (up to 6399 pixels)
 
 // The k-th tile piece of a rectangle: canvas pixel (X + OffsetX + i, Y + OffsetY + j) is
@@ -28,7 +28,9 @@ struct TTilePiece {
 
 // A canvas-sized image stored as a grid of 64 x 64 tiles created on first write. A colour
 // block (TBlockImage) holds TTC tiles; an 8-bit block (TBlockChannel) holds TChannel tiles.
-// Tile positions 0..Width div 64 and 0..Height div 64 are in range.
+// Tile positions 0..Width div 64 and 0..Height div 64 are in range. Blocks share tiles where
+// whole tiles are copied (TTile): every write goes through the write path below, which copies
+// a tile that other blocks hold first, so a block reads exactly as if it owned copies.
 class TBlock {
 public:
   TBlock();
@@ -55,6 +57,8 @@ public:
   bool TileInRange(int TX, int TY) const;
   const TChannel* GetTile(int TX, int TY) const;  // nullptr when absent or out of range
   const TTC* GetColourTile(int TX, int TY) const;
+  // The tile at an in-range position (nullptr when absent), with what it knows of itself.
+  const TTile* FindTile(int TX, int TY) const;
   bool HasTileAt(int X, int Y) const;
   bool EnsureTile(int TX, int TY);
   bool EnsureTileAt(int X, int Y);
@@ -104,9 +108,16 @@ public:
   void SetChannelPixel(int X, int Y, std::uint8_t V);
   std::uint8_t GetChannelPixel(int X, int Y) const;
   void FillChannel(std::uint8_t V);
+  // FillChannel(0), done only where the block was written since its last ClearChannel: the
+  // rest of the canvas holds 0 already.
+  void ClearChannel();
   void FillChannelRect(int X, int Y, int W, int H, std::uint8_t V);
   void CopyChannelTo(TBlock& Dst, int DX, int DY) const;
   void CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
+  // Raises the N pixels from (X, Y) along the row to Values[0..N-1] where they are lower:
+  // the maximum rule of the coverage primitives, a run at a time. Like those, it writes (and
+  // creates) a tile only where a pixel rises.
+  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
 
   // Drawing primitives (BlockDraw.cpp).
   void DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
@@ -122,14 +133,35 @@ public:
   void MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const;
 
 private:
-  enum class TTileKind : bool { Colour, Channel };
+  friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
 
-  // The write path: the tile at (TX, TY), created when absent; nullptr out of range.
+  using TTileKind = ::TTileKind;
+
+  // Tile positions written since the last ClearChannel (or since the tiles were freed).
+  struct TTileBox {
+    int X0 = 1 << 30, Y0 = 1 << 30, X1 = -1, Y1 = -1;
+    void Add(int TX, int TY);
+    bool Empty() const { return X1 < X0; }
+  };
+
+  // The write path: the tile at (TX, TY), created when absent and copied first when other
+  // blocks hold it too; nullptr out of range.
   TChannel* WritableTile(int TX, int TY, TTileKind Kind);
   TTC* WritableColourTile(int TX, int TY);
   TChannel* WritableChannelTile(int TX, int TY);
   // An existing tile for changing in place (never creates one); nullptr when absent.
   TChannel* ExistingTile(int TX, int TY);
+  // Makes the in-range position hold Tile, shared with whoever else holds it.
+  void PutTile(int TX, int TY, const TTileRef& Tile);
+  // Creates the tile at (TX, TY) when it is absent and in range, as a fresh tile of Kind
+  // shared with Fresh (made on first use): the tiles an operation creates without writing
+  // them are one.
+  void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh);
+  // The value of a tile fresh from the write path.
+  std::uint32_t FreshValue(TTileKind Kind) const;
+  // Shared by FillRect and FillChannelRect: every in-range piece of (X, Y, W, H) holds
+  // Value, a whole tile by sharing one uniform tile.
+  void FillPieces(int X, int Y, int W, int H, TTileKind Kind, std::uint32_t Value);
 
   // Storage of the tile grid: private to Block.cpp (see there).
   struct TGrid;
@@ -137,6 +169,8 @@ private:
   std::uint32_t FDefaultColour = 0x00FFFFFF;
   int FWidth = 0;
   int FHeight = 0;
+  TTileBox FWritten;
+  bool FCleared = false;  // outside FWritten the block is as the last ClearChannel left it
 };
 
 class TBlockImage : public TBlock {};

@@ -133,8 +133,29 @@ void ForEachRunRow(const TBlock& Src, int SX, int SY, int W, int H, int DX, int 
 void TBlock::Fill(std::uint32_t C) { FillRect(0, 0, FWidth, FHeight, C); }
 
 void TBlock::FillRect(int X, int Y, int W, int H, std::uint32_t C) {
+  FillPieces(X, Y, W, H, TTileKind::Colour, C);
+}
+
+namespace {
+
+bool IsWholeTile(const TTilePiece& P) { return P.LocalW == TileSize && P.LocalH == TileSize; }
+
+}  // namespace
+
+void TBlock::FillPieces(int X, int Y, int W, int H, TTileKind Kind, std::uint32_t Value) {
+  TTileRef Uniform;  // made at the first piece that takes it
   ForEachPieceInRange(*this, X, Y, W, H, [&](const TTilePiece& P) {
-    WritableColourTile(P.TileX, P.TileY)->FillRect(P.LocalX, P.LocalY, P.LocalW, P.LocalH, C);
+    const TTile* T = FindTile(P.TileX, P.TileY);
+    if (T && T->UniformValue() == Value) return;  // it holds the value already
+    if (IsWholeTile(P) || (!T && Value == FreshValue(Kind))) {
+      if (!Uniform) Uniform = TTile::Uniform(Kind, Value);
+      PutTile(P.TileX, P.TileY, Uniform);
+    } else if (Kind == TTileKind::Colour) {
+      WritableColourTile(P.TileX, P.TileY)->FillRect(P.LocalX, P.LocalY, P.LocalW, P.LocalH, Value);
+    } else {
+      WritableChannelTile(P.TileX, P.TileY)
+          ->FillRect(P.LocalX, P.LocalY, P.LocalW, P.LocalH, static_cast<std::uint8_t>(Value));
+    }
   });
 }
 
@@ -267,7 +288,7 @@ void WalkToBlock(const TBlock& Src, const TBlock& Dst, int SX, int SY, int W, in
   for (long long Row = S.Row0; Row <= S.Row1; ++Row)
     for (long long Col = S.Col0; Col <= S.Col1; ++Col) {
       const TTilePiece P = PieceAt(Col, Row, SX, SY, W, H);
-      const TChannel* Tile = Src.GetTile(P.TileX, P.TileY);
+      const TTile* Tile = Src.TileInRange(P.TileX, P.TileY) ? Src.FindTile(P.TileX, P.TileY) : nullptr;
       const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
       const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
       for (int I = 0; I <= Reach; ++I)
@@ -287,30 +308,60 @@ void TBlock::CopyToBlock(TBlock& Dst, int DX, int DY) const {
   CopyRectToBlock(Dst, 0, 0, FWidth, FHeight, DX, DY);
 }
 
+namespace {
+
+// A piece placed at (LX, LY) in a destination tile: whether it reaches any of its pixels,
+// and whether it covers all of them.
+struct TLanding {
+  bool Reaches;
+  bool Covers;
+};
+
+TLanding LandingOf(const TTilePiece& P, int LX, int LY) {
+  return {P.LocalW > 0 && P.LocalH > 0 && LX < TileSize && LY < TileSize && LX + P.LocalW > 0 &&
+              LY + P.LocalH > 0,
+          LX == 0 && LY == 0 && IsWholeTile(P)};
+}
+
+}  // namespace
+
 void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
+  TTileRef Fresh, Plain;  // Dst's fresh tile, and a whole tile of this block's default colour
   WalkToBlock(*this, Dst, SX, SY, W, H, DX, DY,
-              [&](const TChannel* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
-                if (S) {
-                  static_cast<const TTC*>(S)->CopyRectTo(*Dst.WritableColourTile(DTX, DTY),
-                                                         P.LocalX, P.LocalY, P.LocalW, P.LocalH,
-                                                         LX, LY);
-                  return;
+              [&](const TTile* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
+                const TLanding L = LandingOf(P, LX, LY);
+                const TTile* D = Dst.FindTile(DTX, DTY);
+                if (!S && D == nullptr && Dst.FDefaultColour == FDefaultColour) return;
+                // A tile the piece does not reach is still created, its pixels unchanged.
+                if (!L.Reaches) return Dst.EnsureShared(DTX, DTY, TTileKind::Colour, Fresh);
+                if (S && L.Covers) {
+                  if (D != S) Dst.PutTile(DTX, DTY, TTileRef::Share(*S));
+                } else if (S) {
+                  S->ColourPixels().CopyRectTo(*Dst.WritableColourTile(DTX, DTY), P.LocalX,
+                                               P.LocalY, P.LocalW, P.LocalH, LX, LY);
+                } else if (D && D->UniformValue() == FDefaultColour) {
+                  return;  // already that colour throughout
+                } else if (L.Covers) {
+                  if (!Plain) Plain = TTile::Uniform(TTileKind::Colour, FDefaultColour);
+                  Dst.PutTile(DTX, DTY, Plain);
+                } else {
+                  Dst.WritableColourTile(DTX, DTY)
+                      ->FillRect(LX, LY, P.LocalW, P.LocalH, FDefaultColour);
                 }
-                // An absent destination tile already reads as the same default colour.
-                if (Dst.FDefaultColour == FDefaultColour && !Dst.GetTile(DTX, DTY)) return;
-                Dst.WritableColourTile(DTX, DTY)
-                    ->FillRect(LX, LY, P.LocalW, P.LocalH, FDefaultColour);
               });
 }
 
 void TBlock::PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int H,
                                     std::uint32_t C) {
+  TTileRef Fresh;
   ForEachPieceInRange(Mask, X, Y, W, H, [&](const TTilePiece& P) {
-    const TChannel* M = Mask.GetTile(P.TileX, P.TileY);
+    const TTile* M = Mask.FindTile(P.TileX, P.TileY);
     if (!M) return;
+    // A mask of 0 changes no pixel, but the tile is still made.
+    if (M->UniformValue() == 0u) return EnsureShared(P.TileX, P.TileY, TTileKind::Colour, Fresh);
     if (TTC* T = WritableColourTile(P.TileX, P.TileY))
-      T->PaintColourThroughMask(*M, P.LocalX, P.LocalY, P.LocalW, P.LocalH, P.LocalX, P.LocalY,
-                                C);
+      T->PaintColourThroughMask(M->Pixels(), P.LocalX, P.LocalY, P.LocalW, P.LocalH, P.LocalX,
+                                P.LocalY, C);
   });
 }
 
@@ -319,9 +370,24 @@ void TBlock::PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int
 void TBlock::FillChannel(std::uint8_t V) { FillChannelRect(0, 0, FWidth, FHeight, V); }
 
 void TBlock::FillChannelRect(int X, int Y, int W, int H, std::uint8_t V) {
-  ForEachPieceInRange(*this, X, Y, W, H, [&](const TTilePiece& P) {
-    WritableChannelTile(P.TileX, P.TileY)->FillRect(P.LocalX, P.LocalY, P.LocalW, P.LocalH, V);
-  });
+  FillPieces(X, Y, W, H, TTileKind::Channel, V);
+}
+
+void TBlock::ClearChannel() {
+  if (!FCleared) {
+    FillChannel(0);
+  } else if (!FWritten.Empty()) {
+    // The written tiles' part of the canvas.
+    const long long X0 = std::max(0LL, static_cast<long long>(TileSize) * FWritten.X0);
+    const long long Y0 = std::max(0LL, static_cast<long long>(TileSize) * FWritten.Y0);
+    const long long X1 = std::min<long long>(FWidth, TileSize * (FWritten.X1 + 1LL));
+    const long long Y1 = std::min<long long>(FHeight, TileSize * (FWritten.Y1 + 1LL));
+    if (X1 > X0 && Y1 > Y0)
+      FillChannelRect(static_cast<int>(X0), static_cast<int>(Y0), static_cast<int>(X1 - X0),
+                      static_cast<int>(Y1 - Y0), 0);
+  }
+  FWritten = {};
+  FCleared = true;
 }
 
 void TBlock::CopyChannelTo(TBlock& Dst, int DX, int DY) const {
@@ -329,13 +395,29 @@ void TBlock::CopyChannelTo(TBlock& Dst, int DX, int DY) const {
 }
 
 void TBlock::CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
+  TTileRef Fresh, Zero;  // Dst's fresh tile, and a whole tile of 0
   WalkToBlock(*this, Dst, SX, SY, W, H, DX, DY,
-              [&](const TChannel* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
+              [&](const TTile* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
+                const TLanding L = LandingOf(P, LX, LY);
+                const TTile* D = Dst.FindTile(DTX, DTY);
                 if (S) {
-                  S->CopyRectTo(*Dst.WritableChannelTile(DTX, DTY), P.LocalX, P.LocalY,
-                                P.LocalW, P.LocalH, LX, LY);
-                } else if (TChannel* T = Dst.ExistingTile(DTX, DTY)) {
-                  T->FillRect(LX, LY, P.LocalW, P.LocalH, 0);
+                  if (!L.Reaches) {
+                    Dst.EnsureShared(DTX, DTY, TTileKind::Channel, Fresh);
+                  } else if (L.Covers) {
+                    if (D != S) Dst.PutTile(DTX, DTY, TTileRef::Share(*S));
+                  } else {
+                    S->Pixels().CopyRectTo(*Dst.WritableChannelTile(DTX, DTY), P.LocalX,
+                                           P.LocalY, P.LocalW, P.LocalH, LX, LY);
+                  }
+                  return;
+                }
+                // No source tile: an existing destination tile is cleared there, no tile made.
+                if (!D || !L.Reaches || D->UniformValue() == 0u) return;
+                if (L.Covers) {
+                  if (!Zero) Zero = TTile::Uniform(TTileKind::Channel, 0);
+                  Dst.PutTile(DTX, DTY, Zero);
+                } else {
+                  Dst.ExistingTile(DTX, DTY)->FillRect(LX, LY, P.LocalW, P.LocalH, 0);
                 }
               });
 }

@@ -34,6 +34,7 @@ inline std::uint8_t LerpByte(std::uint8_t Old, std::uint8_t Target, std::uint8_t
 class TChannel {
 public:
   TChannel();
+  TChannel(int AWidth, int AHeight) : TChannel(Unsized{}) { TChannel::SetSize(AWidth, AHeight); }
   virtual ~TChannel();
   TChannel(const TChannel&) = delete;
   TChannel& operator=(const TChannel&) = delete;

@@ -57,6 +57,7 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
       {"preset of VP9", {In, "-o", F.Path("o.webm"), "--preset", "fast"}, "--preset is for .mp4"},
       {"unknown extension", {In, "-o", F.Path("out.avi")}, "must end in .mp4, .webm or .gif"},
       {"memory limit of 0", {In, "-o", Out, "--memory-limit", "0"}, "--memory-limit takes"},
+      {"negative time limit", {In, "-o", Out, "--time-limit", "-1"}, "--time-limit takes"},
   };
   for (const auto& C : Cases) {
     const ToolResult R = Tessera(QStringList{"export"} + C.Arguments);
@@ -71,7 +72,8 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
   EventWriter Large;
-  Large.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
   ASSERT_TRUE(Broken.SaveToFile(QFile::encodeName(F.Path("broken.vur")).toStdString()));
   ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
   ASSERT_TRUE(QDir().mkpath(F.Path("full")));
@@ -87,7 +89,7 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
       {"broken recording",
        {F.Path("broken.vur"), "-o", F.Path("a.mp4")},
        "broken (unknown code 1000 at offset 6)"},
-      {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "broken (unreadable)"},
+      {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "unreadable (no such file)"},
       {"over the memory limit",
        {F.Path("large.vur"), "-o", F.Path("a"), "--memory-limit", "1", "--every", "1"},
        "memory budget"},
@@ -113,16 +115,44 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
 TEST(ExportCommand, HandsTheQualityAndPresetToTheEncoder) {
   const ExportFolder F(Turning());
   const QString Args = F.Path("args.txt");
-  const QString Ffmpeg = F.Script("ffmpeg", QString("printf '%s\\n' \"$@\" > '%1'\n"
-                                                    "for a; do last=$a; done\ncat > \"$last\"")
-                                                .arg(Args));
-  const ToolResult R = Tessera({"export", F.Input(), "-o", F.Path("a.mp4"), "--crf", "17",
-                                "--preset", "veryslow", "--ffmpeg", Ffmpeg});
+  const QString Encode = QString("printf '%s\\n' \"$@\" > '%1'\nfor a; do last=$a; done\n"
+                                 "cat > \"$last\"\n")
+                             .arg(Args) +
+                         ExportFolder::ReportWritten("\"$last\"");
+  // Frames of 40 x 40 (the canvas turns), four bytes a pixel.
+  const QString ReadBack = ExportFolder::ReportFrames("$(( $(wc -c < clip) / 6400 ))");
+  const ToolResult R =
+      Tessera({"export", F.Input(), "-o", F.Path("a.mp4"), "--every", "1", "--crf", "17",
+               "--preset", "veryslow", "--ffmpeg", F.StandIn("ffmpeg", Encode, ReadBack)});
   ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
   QFile File(Args);
   ASSERT_TRUE(File.open(QIODevice::ReadOnly));
   const QString Got = QString::fromUtf8(File.readAll()).split('\n').join(' ');
   EXPECT_TRUE(Got.contains(" -preset veryslow -crf 17 ")) << Got.toStdString();
+}
+
+// Names as users give them: a folder with a trailing slash, new or empty; a folder whose
+// name ffmpeg would read as a pattern of numbered files.
+TEST(ExportCommand, TakesFoldersWithATrailingSlashAndNamesLikePatterns) {
+  const ExportFolder F(Turning());
+  ASSERT_TRUE(QDir().mkpath(F.Path("empty")));
+  ASSERT_TRUE(QDir().mkpath(F.Path("x%03d")));
+  const struct {
+    const char* Output;
+    const char* Made;  // a frame, or the clip
+  } Cases[] = {
+      {"new/", "new/frame000001.png"},
+      {"empty/", "empty/frame000001.png"},
+      {"x%03d/clip.gif", "x%03d/clip.gif"},
+      {"frames%d/", "frames%d/frame000001.png"},
+  };
+  for (const auto& C : Cases) {
+    const ToolResult R =
+        Tessera({"export", F.Input(), "-o", F.Path(C.Output), "--every", "1", "--quiet"});
+    EXPECT_EQ(R.Status, 0) << C.Output << ": " << R.Err.toStdString();
+    EXPECT_TRUE(QFileInfo(F.Path(C.Made)).isFile()) << C.Output;
+  }
+  EXPECT_EQ(F.Others(), (QStringList{"empty", "frames%d", "new", "x%03d"}));
 }
 
 constexpr std::uint32_t Grey = 0x606060, White = 0xFFFFFF, Red = 0xE01010, Blue = 0x1020E0;

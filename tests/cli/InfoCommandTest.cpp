@@ -110,7 +110,8 @@ TEST(Info, ABrokenRecordingIsTold) {
 TEST(Info, AReplayOverTheMemoryLimitIsTold) {
   TempPath File;
   EventWriter W;
-  W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  W.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
   const ToolResult R = Tessera({"info", Saved(File, W), "--memory-limit", "1"});
   EXPECT_EQ(R.Status, 1);
   EXPECT_TRUE(R.Out.contains("replay steps: 3")) << R.Out.toStdString();
@@ -123,7 +124,8 @@ TEST(Info, TellsEachFileAsOneJsonObjectWithWhatCheckTells) {
   EventWriter Bad;
   Bad.CanvasSetUp(8, 8).Code(1000).End();
   EventWriter Big;
-  Big.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 2048, 2048, 0x808080).End();
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  Big.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
   const QStringList Files = {Saved(Good, Painting()), Saved(Broken, Bad), Saved(Large, Big)};
   const ToolResult R = Tessera(QStringList{"info", "--json", "--memory-limit", "1"} + Files);
   EXPECT_EQ(R.Status, 1);

@@ -114,9 +114,12 @@ TEST(Render, FailuresLeaveNoPicture) {
   const TempPath Good, Bad, Large, Out;
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
-  EventWriter Heavy;  // three layers filled at 2000 x 2000: about 48 MB of tiles
+  // Three layers filled through a polygon at 2000 x 2000: about 48 MB of tiles (a plain fill
+  // would share one tile).
+  const TPoint Square[] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+  EventWriter Heavy;
   Heavy.CanvasSetUp(2000, 2000).AddLayer(0).AddLayer(0);
-  for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillLayer(L, 0x808080);
+  for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillPolygon(L, 0x808080, Square);
   const QString G = Saved(Good, TwoBlocks());
   const QString B = Saved(Bad, Broken);
   const QString H = Saved(Large, Heavy.End());
@@ -129,7 +132,7 @@ TEST(Render, FailuresLeaveNoPicture) {
   };
   const Case Cases[] = {
       {"a broken file", {B, "-o", Png}, 1, "broken (unknown code 1000 at offset 6)"},
-      {"a missing file", {G + ".missing", "-o", Png}, 1, "broken (unreadable)"},
+      {"a missing file", {G + ".missing", "-o", Png}, 1, "unreadable (no such file)"},
       {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory budget of 20 MiB"},
       {"an unwritable picture", {G, "-o", Png + "/no/such/folder.png"}, 1, "cannot write"},
       {"no picture named", {G}, 2, "no output picture"},
@@ -143,6 +146,8 @@ TEST(Render, FailuresLeaveNoPicture) {
       {"--size without a height", {G, "-o", Png, "--size", "300"}, 2, "--size"},
       {"--size of zero", {G, "-o", Png, "--size", "0x10"}, 2, "--size"},
       {"--memory-limit 0", {G, "-o", Png, "--memory-limit", "0"}, 2, "--memory-limit"},
+      {"--time-limit 0", {G, "-o", Png, "--time-limit", "0"}, 2, "--time-limit takes"},
+      {"--time-limit of words", {G, "-o", Png, "--time-limit", "soon"}, 2, "--time-limit takes"},
   };
   for (const Case& C : Cases) {
     const ToolResult R = Tessera(QStringList{"render"} + C.Arguments);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/Paper.h"
 #include "layers/BlockCompare.h"
+#include "raster/Parallel.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ TEST(Paper, StartUpDocumentIsWhite) {
 }
 
 TEST(Paper, NeverSetUpCompositesAndRepaintsNothingHarmful) {
+  TTileAccount Tiles;
+  const TTileAccountScope Scope(&Tiles);
   TPaper P;
   P.RecompositeAll();
   P.RecompositeRect(0, 0, 4, 4);
@@ -69,7 +73,7 @@ TEST(Paper, NeverSetUpCompositesAndRepaintsNothingHarmful) {
   P.RotateCanvas(TTurn::Clockwise);
   EXPECT_EQ(P.Canvas().Width(), 4);
   EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFF000000u; }));
-  EXPECT_EQ(P.LiveTileBytes(), 0u);
+  EXPECT_EQ(Tiles.HeldBytes(), 0u);
 }
 
 TEST(Paper, RecompositeRectComposesOnlyItsRectangle) {
@@ -100,7 +104,7 @@ TEST(Paper, WithAllLayersHiddenTheCanvasIsPaper) {
   EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFABCDEFu; }));
 }
 
-TEST(Paper, ParallelCompositeIsTheSerialOne) {
+TEST(Paper, ParallelCompositesAreTheSerialOnes) {
   TPaper P;
   P.SetUp("NONAME", 300, 1111);  // bands of unequal height, the last one cut
   TLayerMng& M = *P.LayerMng();
@@ -111,31 +115,55 @@ TEST(Paper, ParallelCompositeIsTheSerialOne) {
                  0x00010101u * static_cast<std::uint32_t>(20 * K + L) ^ 0x00A05010u * L);
     M.SetOpacity(L, static_cast<std::uint8_t>(60 + 40 * L));
   }
-  const int Threads = TPaper::CompositeThreads();
-  TPaper::SetCompositeThreads(1);
-  P.RecompositeAll();
-  TTC Serial;
-  Serial.SetSize(300, 1111);
-  P.Canvas().CopyTo(Serial, 0, 0);
-  for (int Count : {2, 3, 4, 7}) {
+  struct TArea {
+    const char* Name;
+    std::function<void(TPaper&)> Composite;
+  };
+  const TArea Areas[] = {
+      {"the whole canvas", [](TPaper& Q) { Q.RecompositeAll(); }},
+      {"a rectangle as large", [](TPaper& Q) { Q.RecompositeRect(0, 0, 300, 1111); }},
+      {"a rectangle off the tile rows", [](TPaper& Q) { Q.RecompositeRect(7, 33, 290, 1001); }},
+      {"a tall narrow rectangle", [](TPaper& Q) { Q.RecompositeRect(50, -50, 200, 1300); }},
+      {"a rectangle beyond the edges", [](TPaper& Q) { Q.RecompositeRect(-40, 500, 400, 900); }},
+  };
+  const int Threads = PassThreads();
+  for (const TArea& A : Areas) {
+    SetPassThreads(1);
     P.Canvas().Fill(0);
-    TPaper::SetCompositeThreads(Count);
-    P.RecompositeAll();
-    EXPECT_TRUE(CanvasIs(P.Canvas(), [&](int X, int Y) { return Serial.PixelRow(Y)[X]; }))
-        << Count << " threads";
+    A.Composite(P);
+    TTC Serial;
+    Serial.SetSize(300, 1111);
+    P.Canvas().CopyTo(Serial, 0, 0);
+    for (int Count : {2, 3, 4, 7}) {
+      P.Canvas().Fill(0);
+      SetPassThreads(Count);
+      A.Composite(P);
+      EXPECT_TRUE(CanvasIs(P.Canvas(), [&](int X, int Y) { return Serial.PixelRow(Y)[X]; }))
+          << A.Name << ", " << Count << " threads";
+    }
   }
-  TPaper::SetCompositeThreads(Threads);
+  SetPassThreads(Threads);
 }
 
-TEST(Paper, LiveTileBytesCountsLayersSnapshotsAndWorkBuffers) {
-  TPaper P;
-  P.SetUp("NONAME", 130, 70);  // 3 x 2 tiles in range
-  const std::size_t Coverage = 6 * 4096;  // the work buffer's coverage is allocated whole
-  EXPECT_EQ(P.LiveTileBytes(), Coverage);
-  P.LayerMng()->FillRect(0, 0, 0, 10, 10, 0x00FF0000);  // one tile, and its work copy
-  EXPECT_EQ(P.LiveTileBytes(), Coverage + 2 * 16384);
-  P.LayerMng()->PushUndo(0);
-  EXPECT_EQ(P.LiveTileBytes(), Coverage + 3 * 16384);
+TEST(Paper, TileMemoryCountsEachSharedTileOnce) {
+  TTileAccount Tiles;
+  const TTileAccountScope Scope(&Tiles);
+  {
+    TPaper P;
+    P.SetUp("NONAME", 130, 70);  // 3 x 2 tiles in range
+    const std::size_t Coverage = 4096;  // the work buffer's coverage: one tile of 0 in all
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage);
+    TLayerMng& M = *P.LayerMng();
+    M.FillRect(0, 0, 0, 10, 10, 0x00FF0000);  // one tile, which the work copy shares
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage + 16384);
+    M.PushUndo(0);  // the snapshot shares it too
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage + 16384);
+    M.FillRect(0, 0, 0, 10, 10, 0x000000FF);  // the layer's own copy, shared with the work copy
+    EXPECT_EQ(Tiles.HeldBytes(), Coverage + 2 * 16384);
+    EXPECT_EQ(M.Layer(0).UndoImage(M.Layer(0).UndoTop()).GetPixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(Tiles.PeakBytes(), Coverage + 2 * 16384);
+  }
+  EXPECT_EQ(Tiles.HeldBytes(), 0u);
 }
 
 class PaperCanvasOps : public testing::Test {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "StepTestSupport.h"
 #include "document/Replay.h"
+#include "raster/BlockDrawTestSupport.h"
+#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -17,6 +21,64 @@ EventWriter SmallPainting() {
   W.FillPolygon(0, 0x228B22, Hill).AddLayer(1).StrokeRecord(0, SolidBrush(1, 3, 0x303030), Stroke);
   W.LayerOpacity(1, 128).UndoLayer(0).End();
   return W;
+}
+
+// Strokes of every tool at radii from below a pixel to past a tile, hard and soft, with and
+// without pressure, on three layers, crossing tile and canvas edges.
+EventWriter EveryToolPainting() {
+  EventWriter W;
+  W.CanvasSetUp(200, 150).FillRect(0, 0, 0, 200, 90, 0x87CEEB).AddLayer(1).AddLayer(2);
+  const float Radii[] = {0.6f, 1.5f, 2.5f, 5, 12, 40};
+  int K = 0;
+  for (std::uint8_t Tool = 0; Tool <= 4; ++Tool)
+    for (const float R : Radii) {
+      BrushBlock B = SolidBrush(static_cast<std::uint8_t>(K % 3), R, 0x305070 + 0x102030 * K);
+      B.Flags = static_cast<std::uint8_t>(K % 8);
+      B.MinSizePercent = Fixed88(20);
+      B.MixPercent = Fixed88(15 * (K % 7));
+      B.FollowPercent = Fixed88(40);
+      B.FadeLength = Fixed88(1);
+      const auto At = [&](int X, int Y, int P) {
+        return Sample{static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y),
+                      static_cast<std::int16_t>(P)};
+      };
+      const Sample Path[] = {At(-10 + 7 * K, 5 + 4 * K, 300), At(60 + 3 * K, 70, 1024),
+                             At(130, 140 - 2 * K, 700), At(210, 60 + K, 900)};
+      W.StrokeRecord(Tool, B, Path);
+      if (++K % 5 == 0) W.UndoLayer(static_cast<std::uint8_t>(K % 3));
+    }
+  return std::move(W.End());
+}
+
+// The row forms and vector kernels give the replay of the reference path: the same canvas,
+// layer pixels, tiles and memory.
+TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
+  const EventWriter W = EveryToolPainting();
+  const auto Replayed = [&W](KernelPath P) {
+    const TKernelPathScope Path(P);
+    auto R = std::make_unique<TReplay>();
+    EXPECT_TRUE(R->OpenBytes(W.Bytes()));
+    R->Run();
+    EXPECT_EQ(R->State(), TReplayState::Ended);
+    return R;
+  };
+  const auto Want = Replayed(KernelPath::Reference);
+  const TLayerMng& WantLayers = *Want->Paper().LayerMng();
+  for (const KernelPath P : {KernelPath::Fast, KernelPath::Wide}) {
+    const auto Got = Replayed(P);
+    const TLayerMng& GotLayers = *Got->Paper().LayerMng();
+    EXPECT_TRUE(SameSurface(Want->Paper().Canvas(), Got->Paper().Canvas()));
+    EXPECT_EQ(Got->PeakTileBytes(), Want->PeakTileBytes());
+    ASSERT_EQ(GotLayers.LastIndex(), WantLayers.LastIndex());
+    for (int L = 0; L <= WantLayers.LastIndex(); ++L) {
+      EXPECT_EQ(BlockDifference(GotLayers.Image(L), WantLayers.Image(L), true), "")
+          << "layer " << L;
+      EXPECT_EQ(BlockDifference(GotLayers.WorkImage(L), WantLayers.WorkImage(L), true), "")
+          << "work image of layer " << L;
+      EXPECT_EQ(BlockDifference(GotLayers.Coverage(L), WantLayers.Coverage(L), false), "")
+          << "coverage of layer " << L;
+    }
+  }
 }
 
 TEST(Replay, RunsLikeTheMainWindowsLoop) {
@@ -111,27 +173,41 @@ TEST(Replay, OpensFiles) {
   std::remove(Name.c_str());
 }
 
+// A stroke that paints every tile of a W x H canvas, row after row.
+std::vector<Sample> SweepOver(int W, int H) {
+  std::vector<Sample> Samples;
+  for (int Y = 0; Y < H + 32; Y += 32)
+    for (int X = 0; X < W + 16; X += 16)
+      Samples.push_back({static_cast<std::int16_t>((Y / 32) % 2 ? W - X : X),
+                         static_cast<std::int16_t>(Y), 1024});
+  return Samples;
+}
+
 TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
-  // Each filled 640 x 480 layer holds 11 x 8 tiles, and its undo snapshot as many.
+  // Each swept 640 x 480 layer holds 10 x 8 tiles of its own, 1.25 MiB.
+  const std::vector<Sample> Sweep = SweepOver(640, 480);
   EventWriter W;
   W.CanvasSetUp(640, 480);
-  for (int L = 0; L < 6; ++L) W.AddLayer(0).FillLayer(static_cast<std::uint8_t>(L + 1), 0x405060);
+  for (int L = 0; L < 6; ++L)
+    W.AddLayer(0).StrokeRecord(0, SolidBrush(static_cast<std::uint8_t>(L + 1), 20, 0x405060),
+                               Sweep);
   W.End();
-  constexpr std::size_t Budget = 8u << 20;
+  TReplay Roomy(64u << 20);
+  ASSERT_TRUE(Roomy.OpenBytes(W.Bytes()));
+  Roomy.Run();
+  EXPECT_EQ(Roomy.State(), TReplayState::Ended);
+  constexpr std::size_t Budget = 4u << 20;
+  EXPECT_GT(Roomy.PeakTileBytes(), Budget);
   TReplay R(Budget);
   ASSERT_TRUE(R.OpenBytes(W.Bytes()));
   R.Run();
   EXPECT_EQ(R.State(), TReplayState::OverBudget);
   EXPECT_GT(R.PeakTileBytes(), Budget);
-  EXPECT_NE(R.Error().find("more than the memory budget of 8 MiB"), std::string::npos) << R.Error();
+  EXPECT_NE(R.Error().find("more than the memory budget of 4 MiB"), std::string::npos) << R.Error();
   const std::uint64_t Steps = R.Steps();
-  EXPECT_LT(Steps, 14u);
+  EXPECT_LT(Steps, Roomy.Steps());
   EXPECT_FALSE(R.StepOnce());
   EXPECT_EQ(R.Steps(), Steps);
-  TReplay Roomy(64u << 20);
-  ASSERT_TRUE(Roomy.OpenBytes(W.Bytes()));
-  Roomy.Run();
-  EXPECT_EQ(Roomy.State(), TReplayState::Ended);
 }
 
 TEST(Replay, DefaultBudgetIsHalfThePhysicalMemory) {
