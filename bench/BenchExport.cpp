@@ -35,9 +35,20 @@ struct TExportCase {
   double Hold;
 };
 
-// The start of every stand-in of ffmpeg: it leaves a file where ffmpeg would, at its last
-// argument, for the export to succeed.
-const QString TouchTarget = "for a; do last=$a; done\n: > \"$last\"\n";
+// A stand-in of ffmpeg that passes the export's checks: as the encoder it leaves a file where
+// ffmpeg would (its last argument), does Take with the frames on its standard input and
+// reports an end; as the read-back it reports the frames counted in the file Count.
+QString StandIn(const QString& Take, const QString& Count) {
+  return QString(
+             "case \" $* \" in\n"
+             "*\" -f null \"*) printf 'frame=%s\\nprogress=end\\n' \"$(cat '%2')\"; exit 0;;\n"
+             "esac\n"
+             "for a; do last=$a; done\n"
+             ": > \"$last\"\n"
+             "%1\n"
+             "printf 'total_size=0\\nprogress=end\\n'")
+      .arg(Take, Count);
+}
 
 // Where one case's files go, and the stand-ins of ffmpeg that time the stages apart.
 class TExportBench {
@@ -57,15 +68,19 @@ public:
 
   // The replay and the frames, with an encoder that takes them at once.
   bool ReplayStage(double& Ms, QString& Error) {
-    return Run(Script("null-ffmpeg", TouchTarget + "exec cat > /dev/null"), Ms, Error);
+    return Run(Script("null-ffmpeg", StandIn("cat > /dev/null", Path("count.txt"))), Ms, Error);
   }
 
   // Runs the export once with a stand-in that keeps ffmpeg's arguments and the frames, so
   // that EncoderStage can run the encoder alone on them.
   bool Capture(QString& Error) {
-    const QString Keep = QString("printf '%s\\n' \"$@\" > '%1'\nexec cat > '%2'")
-                             .arg(Path("args.txt"), Path("frames.raw"));
-    const QString Ffmpeg = Script("capture-ffmpeg", TouchTarget + Keep);
+    // The frame count for the read-back, from the frames' size in the arguments.
+    const QString Keep =
+        QString("printf '%s\\n' \"$@\" > '%1'\ncat > '%2'\n"
+                "prev=; for a; do [ \"$prev\" = -video_size ] && size=$a; prev=$a; done\n"
+                "echo $(( $(wc -c < '%2') / (${size%x*} * ${size#*x} * 4) )) > '%3'")
+            .arg(Path("args.txt"), Path("frames.raw"), Path("count.txt"));
+    const QString Ffmpeg = Script("capture-ffmpeg", StandIn(Keep, Path("count.txt")));
     double Ms = 0;
     if (!Run(Ffmpeg, Ms, Error)) return false;
     QFile File(Path("args.txt"));
