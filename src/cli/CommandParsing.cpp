@@ -16,6 +16,13 @@ bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help)
   return Parser.isSet(Help) || Parser.isSet("help-all");
 }
 
+QString OverwriteRule() {
+  return "An output file is replaced, and only once the new one is whole; a folder of frames "
+         "is filled only when it is new or empty, or, with export's --force, replaced when it "
+         "holds nothing but the frames of an earlier export. A command that fails leaves what "
+         "stood under the output's name as it was.";
+}
+
 int UsageError(QTextStream& Err, const QString& Message) {
   Err << "tessera: " << Message << "\nTry 'tessera --help'.\n";
   Err.flush();

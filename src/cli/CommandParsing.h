@@ -15,6 +15,9 @@
 // The parser's own --help-all counts as --help.
 bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help);
 
+// The one rule for what stands under an output's name, for the commands' help.
+QString OverwriteRule();
+
 // Prints the complaint and a pointer to the help; gives UsageErrorStatus.
 int UsageError(QTextStream& Err, const QString& Message);
 

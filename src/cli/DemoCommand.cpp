@@ -22,7 +22,8 @@ int RunDemo(const QString& Path, QTextStream& Out, QTextStream& Err) {
 int RunDemoCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                    QTextStream& Err) {
   QCommandLineParser Parser;
-  Parser.setApplicationDescription("Writes a small sample recording of 800 x 600.");
+  Parser.setApplicationDescription("Writes a small sample recording of 800 x 600.\n" +
+                                   OverwriteRule());
   Parser.addPositionalArgument("demo", "Write a sample recording.", "demo");
   Parser.addPositionalArgument("out", "The file to write.", "OUT.vur");
   int Status = 0;

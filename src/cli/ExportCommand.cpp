@@ -109,6 +109,7 @@ void AddExportOptions(QCommandLineParser& Parser) {
        "NAME"},
       {"from", "Start where P percent of the stream has been read (default 0).", "P"},
       {"to", "End where P percent of the stream has been read (default 100).", "P"},
+      {"force", "Replace a folder that holds nothing but the frames of an earlier export."},
       {"quiet", "Show no progress."},
       {"ffmpeg", "The ffmpeg program to encode with (default: ffmpeg on the PATH).", "PROGRAM"},
       MemoryLimitOption(),
@@ -123,6 +124,10 @@ QString ReadExportOptions(const QCommandLineParser& Parser, ExportOptions& Optio
   if (Complaint.isEmpty()) Complaint = ReadPicture(Parser, Options);
   if (!Complaint.isEmpty()) return Complaint;
   if (Parser.isSet("quiet")) Options.Progress = TProgressShown::No;
+  Options.Force = Parser.isSet("force");
+  if (Options.Output == "-")
+    return "export: a clip cannot go to standard output ('-'), as it is checked whole before "
+           "it counts as written; name a file (.mp4, .webm, .gif) or a folder";
   if (Parser.isSet("ffmpeg")) Options.Ffmpeg = Parser.value("ffmpeg");
   TExportFormat Format{};
   if (!OutputFormat(Options.Output, Format))
@@ -139,8 +144,9 @@ int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStrea
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
       "Replays a recording once and writes it as a time-lapse clip, through the ffmpeg "
-      "program for video. A canvas that changes size is letterboxed into one frame size.\n"
-      "Exit status: 0 when the clip was written; 1 when the recording is broken, the export "
+      "program for video. A canvas that changes size is letterboxed into one frame size.\n" +
+      OverwriteRule() +
+      "\nExit status: 0 when the clip was written; 1 when the recording is broken, the export "
       "passes the memory or time limit or the clip cannot be made whole (an existing output "
       "is left as it was); 2 for a usage error; 128 + N when stopped by signal N.");
   AddExportOptions(Parser);

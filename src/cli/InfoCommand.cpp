@@ -72,7 +72,7 @@ int WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingI
                    QTextStream& Err) {
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
-  const TWriteResult Written = SavePng(Picture, Options.Thumbnail, Error);
+  const TWriteResult Written = SavePicture(Picture, Options.Thumbnail, Error);
   if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Options.Thumbnail, Error);
   Info.Thumbnail = Options.Thumbnail;
   Info.ThumbnailSize = Picture.size();
@@ -175,11 +175,15 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
       "Tells what is in recordings: what check tells, and the replay steps, the canvas sizes "
       "over time, the strokes by tool kind, the layers at the end and how long the viewer "
       "would replay it, with and without its drawing wait. Each file is replayed once.\n"
+      + OverwriteRule() + "\n"
       "Exit status: 0 when every file is a valid recording that replays to its end within "
       "the limits, 1 otherwise, 2 for a usage error, 128 + N when stopped by signal N.");
   Parser.addOptions({
       {"json", "Print one JSON object per file, one per line."},
-      {"thumbnail", "Also write the finished picture as a small PNG (of one file).", "OUT.png"},
+      {"thumbnail",
+       "Also write the finished picture as a small picture, of the kind its extension names "
+       "as for render (of one file).",
+       "OUT"},
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
       MemoryLimitOption(),
       TimeLimitOption(),
@@ -194,8 +198,13 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
   Options.Inputs = *Files;
   if (Parser.isSet("json")) Options.Format = CheckFormat::Json;
   Options.Thumbnail = Parser.value("thumbnail");
-  if (!Options.Thumbnail.isEmpty() && Files->size() > 1)
-    return UsageError(Err, "info: --thumbnail is for one file");
+  if (!Options.Thumbnail.isEmpty()) {
+    if (Files->size() > 1) return UsageError(Err, "info: --thumbnail is for one file");
+    if (Options.Thumbnail == "-")
+      return UsageError(Err, "info: the thumbnail cannot go to standard output, which has the text");
+    if (PictureFormat(Options.Thumbnail).isEmpty())
+      return UsageError(Err, "info: the thumbnail must end in " + PictureExtensions());
+  }
   if (Parser.isSet("size")) {
     Options.ThumbnailBox = ParseSize(Parser.value("size"));
     if (!Options.ThumbnailBox.isValid())

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <unistd.h>
+
 #include <climits>
 
 #include "CommandParsing.h"
@@ -39,6 +41,15 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
   return ReadMemoryLimit(Parser, "render", Options.BudgetBytes);
 }
 
+// Why the output cannot be taken; empty when it can.
+QString OutputComplaint(const QString& Output) {
+  if (PictureFormat(Output).isEmpty())
+    return "render: the picture must end in " + PictureExtensions() + " (or have none)";
+  if (Output == "-" && isatty(STDOUT_FILENO) == 1)
+    return "render: standard output is a terminal; send the picture to a file or a program";
+  return {};
+}
+
 }  // namespace
 
 int RunRender(const RenderOptions& Options, QTextStream& Err) {
@@ -63,20 +74,22 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
   QImage Picture = CanvasImage(Replay.Paper().Canvas());
   if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
   QString Error;
-  return OutputStatus(SavePng(Picture, Options.Output, Error), Err, Options.Output, Error);
+  return OutputStatus(SavePicture(Picture, Options.Output, Error), Err, Options.Output, Error);
 }
 
 int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
                      QTextStream& Err) {
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
-      "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
+      "Replays a recording as the viewer does and writes its canvas as a picture of the kind "
+      "that the output's extension names: " + PictureExtensions() + " (a name without one, "
+      "and '-' for standard output, get PNG, 8-bit RGB).\n" + OverwriteRule() + "\n"
       "Exit status: 0 when the picture was written; 1 when the recording is broken, the "
       "replay passes the memory or time limit or the picture cannot be written (an existing "
       "picture is left as it was); 2 for a usage error; 128 + N when stopped by signal N, "
       "141 when the reader of the picture went away.");
   Parser.addOptions({
-      {{"o", "output"}, "The picture to write.", "OUT.png"},
+      {{"o", "output"}, "The picture to write; '-' for standard output.", "OUT"},
       {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
       {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
       {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
@@ -91,7 +104,8 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   RenderOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
-  QString Complaint = ReadRenderOptions(Parser, Options);
+  QString Complaint = OutputComplaint(Options.Output);
+  if (Complaint.isEmpty()) Complaint = ReadRenderOptions(Parser, Options);
   if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "render", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunRender(Options, Err);

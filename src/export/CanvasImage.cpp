@@ -1,6 +1,8 @@
 #include "CanvasImage.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
 
 #include "PathBytes.h"
 
@@ -28,19 +30,63 @@ QImage Thumbnail(const QImage& Picture, QSize Box) {
                         Qt::SmoothTransformation);
 }
 
-QByteArray PngBytes(const QImage& Picture) {
+namespace {
+
+struct TPictureKind {
+  const char* Extension;
+  const char* Format;  // Qt's name
+  int Quality;         // -1: the format's own
+};
+
+// Lossy kinds at a quality that shows no blocks on flat paint.
+constexpr TPictureKind PictureKinds[] = {
+    {"png", "png", -1}, {"jpg", "jpeg", 90}, {"jpeg", "jpeg", 90},
+    {"webp", "webp", 90}, {"bmp", "bmp", -1},
+};
+
+bool Writable(const TPictureKind& Kind) {
+  return QImageWriter::supportedImageFormats().contains(Kind.Format);
+}
+
+const TPictureKind* PictureKindOf(const QString& Name) {
+  const QString Suffix = QFileInfo(Name).suffix().toLower();
+  const QString Extension = Suffix.isEmpty() ? QString("png") : Suffix;
+  for (const TPictureKind& Kind : PictureKinds)
+    if (Extension == Kind.Extension && Writable(Kind)) return &Kind;
+  return nullptr;
+}
+
+QByteArray PictureBytes(const QImage& Picture, const TPictureKind& Kind) {
   QByteArray Bytes;
   QBuffer Buffer(&Bytes);
   Buffer.open(QIODevice::WriteOnly);
-  if (!Picture.save(&Buffer, "PNG")) return {};
+  if (!Picture.save(&Buffer, Kind.Format, Kind.Quality)) return {};
   return Bytes;
 }
 
-TWriteResult SavePng(const QImage& Picture, const QString& Path, QString& Error) {
-  const QByteArray Bytes = PngBytes(Picture);
+}  // namespace
+
+QByteArray PngBytes(const QImage& Picture) { return PictureBytes(Picture, PictureKinds[0]); }
+
+QByteArray PictureFormat(const QString& Name) {
+  const TPictureKind* Kind = PictureKindOf(Name);
+  return Kind ? QByteArray(Kind->Format) : QByteArray();
+}
+
+QString PictureExtensions() {
+  QStringList Extensions;
+  for (const TPictureKind& Kind : PictureKinds)
+    if (Writable(Kind)) Extensions << QString(".") + Kind.Extension;
+  return Extensions.join(", ");
+}
+
+TWriteResult SavePicture(const QImage& Picture, const QString& Path, QString& Error) {
+  const TPictureKind* Kind = PictureKindOf(Path);
+  const QByteArray Bytes = Kind ? PictureBytes(Picture, *Kind) : QByteArray();
   if (Bytes.isEmpty()) {
-    Error = "the PNG could not be encoded";
+    Error = "the picture could not be encoded";
     return TWriteResult::Failed;
   }
-  return WriteOutputFile(PathBytes(Path), Bytes, Error);
+  return WriteOutputFile(Path == "-" ? std::string("/dev/stdout") : PathBytes(Path), Bytes,
+                         Error);
 }

@@ -19,5 +19,14 @@ QImage Thumbnail(const QImage& Picture, QSize Box);
 // The picture as the bytes of a PNG file; empty when it cannot be encoded.
 QByteArray PngBytes(const QImage& Picture);
 
-// Writes Picture as a PNG file at Path by the rule of WriteOutputFile.
-[[nodiscard]] TWriteResult SavePng(const QImage& Picture, const QString& Path, QString& Error);
+// The kind of picture file a name asks for by its extension (any case): PNG for .png and for
+// a name without one (such as "-"), JPEG for .jpg and .jpeg, WebP for .webp, BMP for .bmp,
+// each where this system's Qt can write it. Empty for any other name.
+QByteArray PictureFormat(const QString& Name);
+// The extensions that PictureFormat takes here, for messages: ".png, .jpg, ...".
+QString PictureExtensions();
+
+// Writes Picture at Path in the kind its extension asks for (which PictureFormat must take),
+// by the rule of WriteOutputFile; "-" is standard output.
+[[nodiscard]] TWriteResult SavePicture(const QImage& Picture, const QString& Path,
+                                       QString& Error);

@@ -278,8 +278,21 @@ bool IsEmptyFolder(const std::string& Path) {
   return std::filesystem::is_empty(Path, Unreadable) && !Unreadable;
 }
 
+// Whether the folder holds nothing but frames, as an earlier export left them.
+bool HoldsOnlyFrames(const std::string& Path) {
+  namespace fs = std::filesystem;
+  std::error_code Failed;
+  for (fs::directory_iterator It(Path, Failed); !Failed && It != fs::directory_iterator();
+       It.increment(Failed)) {
+    const bool Frame = It->symlink_status(Failed).type() == fs::file_type::regular &&
+                       TPngFolderSink::IsFrameName(It->path().filename().string());
+    if (!Frame) return false;
+  }
+  return !Failed;
+}
+
 // What stands under the output's name and would keep a finished export from taking it.
-QString OutputObstacle(const TOutputTarget& Target, TExportFormat Format) {
+QString OutputObstacle(const TOutputTarget& Target, TExportFormat Format, bool Force) {
   const bool Frames = Format == TExportFormat::PngFolder;
   switch (Target.Kind) {
     case TOutputKind::Missing: return {};
@@ -287,9 +300,29 @@ QString OutputObstacle(const TOutputTarget& Target, TExportFormat Format) {
       return Frames ? "already exists and is not an empty folder" : QString();
     case TOutputKind::Folder:
       if (!Frames) return "is a folder";
-      return IsEmptyFolder(Target.Path) ? QString() : "already exists and is not an empty folder";
+      if (IsEmptyFolder(Target.Path)) return {};
+      if (!Force)
+        return "already exists and is not an empty folder (--force replaces a folder of the "
+               "frames of an earlier export)";
+      if (HoldsOnlyFrames(Target.Path)) return {};
+      return "holds more than the frames of an earlier export, the only folder --force replaces";
     default: return "is neither a file nor a folder: an export writes only those";
   }
+}
+
+// Renames the staged output to its name. A folder of earlier frames there swaps names with
+// the new one and goes with the stage, unless something else came into it meanwhile.
+bool PutInPlace(TOutputStage& Stage, const TOutputTarget& Target, TExportFormat Format,
+                QString& Error) {
+  if (Format != TExportFormat::PngFolder) return Stage.Commit("clip", Error);
+  if (Target.Kind != TOutputKind::Folder || IsEmptyFolder(Target.Path))
+    return Stage.Commit("frames", Error);
+  if (!Stage.Exchange("frames", Error)) return false;
+  if (HoldsOnlyFrames(Stage.Path("frames"))) return true;
+  QString Back;
+  Error = "other files came into the folder meanwhile; " +
+          (Stage.Exchange("frames", Back) ? QString("it is left as it was") : Back);
+  return false;
 }
 
 // Runs the replay and the writer at once, then puts the output in place. On a failure,
@@ -327,7 +360,7 @@ bool MakeClip(const ExportOptions& Options, const TOutputTarget& Target, TExport
       (!Video || ReadsBack(Options, Stage, Plan.TotalFrames(), Progress, Error));
   Timings.FinishMs = MsSince(Start);
   Progress.Update(TLineUpdate::Final);
-  return Finished && Stage.Commit(Format == TExportFormat::PngFolder ? "frames" : "clip", Error);
+  return Finished && PutInPlace(Stage, Target, Format, Error);
 }
 
 }  // namespace
@@ -378,7 +411,7 @@ int RunExport(const ExportOptions& Options, QTextStream& Err, ExportTimings* Tim
   QString Error;
   if (!ResolveOutput(PathBytes(Options.Output), Target, Error))
     return Failure(Err, Options.Output, Error);
-  const QString Obstacle = OutputObstacle(Target, Format);
+  const QString Obstacle = OutputObstacle(Target, Format, Options.Force);
   if (!Obstacle.isEmpty()) return Failure(Err, Options.Output, Obstacle);
   TClipPlan Plan;
   if (!PlanClip(Options, Format, Plan, Error)) return Failure(Err, Options.Input, Error);

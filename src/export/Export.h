@@ -27,6 +27,7 @@ struct ExportOptions {
   float To = 100;           // and where it ends
   TProgressShown Progress = TProgressShown::Yes;
   QString Ffmpeg = "ffmpeg";
+  bool Force = false;  // replace a folder that holds nothing but the frames of an earlier export
   double StallSeconds = TFfmpegSetup().StallSeconds;  // see TFfmpegSetup
   TEncoderSettings Encoder;
   std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -49,6 +50,11 @@ bool TPngFolderSink::Write(const TFrame& Frame, QString& Error) {
     ++FDone;
   }
   return true;
+}
+
+bool TPngFolderSink::IsFrameName(const std::string& Name) {
+  static const QRegularExpression Pattern("^frame[0-9]{6,}\\.png$");
+  return Pattern.match(QString::fromStdString(Name)).hasMatch();
 }
 
 std::string TPngFolderSink::FrameName(std::int64_t Number) {

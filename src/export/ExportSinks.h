@@ -55,6 +55,9 @@ public:
   bool Finish(QString&) override { return true; }
   std::int64_t FramesDone() const override { return FDone; }
 
+  // Whether Name is one that a frame is written under.
+  static bool IsFrameName(const std::string& Name);
+
 private:
   static std::string FrameName(std::int64_t Number);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -290,11 +291,19 @@ bool TOutputStage::Ready(QString& Error) const {
 }
 
 bool TOutputStage::Commit(const std::string& Name, QString& Error) {
+  return PutInPlace(Name, 0, Error);
+}
+
+bool TOutputStage::Exchange(const std::string& Name, QString& Error) {
+  return PutInPlace(Name, RENAME_EXCHANGE, Error);
+}
+
+bool TOutputStage::PutInPlace(const std::string& Name, unsigned Flags, QString& Error) {
   int Failure = Flush(FFolder, Name);
   if (Failure == 0) {
     KeepModeOf(FTarget, FFolder, Name);
     const auto Ending = HoldOffEnding();
-    if (renameat(FFolder, Name.c_str(), AT_FDCWD, FTarget.c_str()) != 0) Failure = errno;
+    if (renameat2(FFolder, Name.c_str(), AT_FDCWD, FTarget.c_str(), Flags) != 0) Failure = errno;
   }
   if (Failure == 0) Failure = FlushFolder(FolderOf(FTarget));
   if (Failure == 0) return true;

@@ -72,8 +72,14 @@ public:
   // Flushes the staged file or folder Name to disk, renames it to the output (a file or an
   // empty folder there is replaced; its permissions are kept) and flushes the rename.
   [[nodiscard]] bool Commit(const std::string& Name, QString& Error);
+  // The same for a folder Name where a folder stands: the two swap names in one step, so the
+  // old one is in the stage under Name afterwards (and goes with it) and nothing is lost when
+  // the swap fails; a second call swaps them back.
+  [[nodiscard]] bool Exchange(const std::string& Name, QString& Error);
 
 private:
+  bool PutInPlace(const std::string& Name, unsigned Flags, QString& Error);
+
   std::string FTarget;
   std::string FPath;  // of the stage folder; empty when it could not be made
   int FFolder = -1;

@@ -30,6 +30,11 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
       {"render --help", {"render", "--help"}, 0, "--memory-limit <MB>", ""},
       {"--help lists render", {"--help"}, 0, "render FILE -o OUT.png", ""},
       {"--help check", {"--help", "check"}, 0, "--json", ""},
+      // Every command that writes states the one rule for outputs.
+      {"render --help, outputs", {"render", "--help"}, 0, "An output file is replaced", ""},
+      {"export --help, outputs", {"export", "--help"}, 0, "An output file is replaced", ""},
+      {"info --help, outputs", {"info", "--help"}, 0, "An output file is replaced", ""},
+      {"demo --help, outputs", {"demo", "--help"}, 0, "An output file is replaced", ""},
       {"nothing", {}, 2, "", "no command"},
       {"unknown command", {"paint"}, 2, "", "unknown command 'paint'"},
       {"unknown option", {"--frobnicate"}, 2, "", "frobnicate"},

@@ -57,6 +57,7 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
       {"preset of VP9", {In, "-o", F.Path("o.webm"), "--preset", "fast"}, "--preset is for .mp4"},
       {"unknown extension", {In, "-o", F.Path("out.avi")}, "must end in .mp4, .webm or .gif"},
       {"memory limit of 0", {In, "-o", Out, "--memory-limit", "0"}, "--memory-limit takes"},
+      {"standard output", {In, "-o", "-"}, "a clip cannot go to standard output ('-')"},
       {"negative time limit", {In, "-o", Out, "--time-limit", "-1"}, "--time-limit takes"},
   };
   for (const auto& C : Cases) {
@@ -65,6 +66,44 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
     EXPECT_TRUE(R.Err.contains(C.Said)) << C.Name << ": " << R.Err.toStdString();
   }
   EXPECT_TRUE(F.Others().isEmpty()) << F.Others().join(' ').toStdString();
+  EXPECT_FALSE(QFileInfo::exists("-")) << "no folder named '-'";
+}
+
+TEST(ExportCommand, ForceReplacesAFolderOfFramesAndNothingElse) {
+  ExportFolder F(Turning());
+  EventWriter Large;
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
+  ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
+  const QString Out = F.Path("frames");
+  const auto Export = [&](const QString& Input, QStringList More) {
+    return Tessera(QStringList{"export", Input, "-o", Out, "--hold", "0", "--quiet"} + More);
+  };
+  const auto Frames = [&] { return QDir(Out).entryList(QDir::Files).size(); };
+  ASSERT_EQ(Export(F.Input(), {"--every", "1"}).Status, 0);
+  ASSERT_EQ(Frames(), 5);
+
+  const ToolResult Refused = Export(F.Input(), {"--every", "2"});
+  EXPECT_EQ(Refused.Status, 1);
+  EXPECT_TRUE(Refused.Err.contains("not an empty folder (--force replaces")) << Refused.Err.toStdString();
+  const ToolResult Failed =
+      Export(F.Path("large.vur"), {"--every", "1", "--force", "--memory-limit", "1"});
+  EXPECT_EQ(Failed.Status, 1);
+  EXPECT_TRUE(Failed.Err.contains("memory budget")) << Failed.Err.toStdString();
+  EXPECT_EQ(Frames(), 5) << "a failed export leaves the old frames";
+
+  const ToolResult Forced = Export(F.Input(), {"--every", "2", "--force"});
+  EXPECT_EQ(Forced.Status, 0) << Forced.Err.toStdString();
+  EXPECT_EQ(Frames(), 3) << "replaced as a whole, none of the old frames left";
+
+  QFile Notes(QDir(Out).filePath("notes.txt"));
+  ASSERT_TRUE(Notes.open(QIODevice::WriteOnly));
+  Notes.close();
+  const ToolResult Kept = Export(F.Input(), {"--every", "1", "--force"});
+  EXPECT_EQ(Kept.Status, 1);
+  EXPECT_TRUE(Kept.Err.contains("holds more than the frames")) << Kept.Err.toStdString();
+  EXPECT_EQ(Frames(), 4) << "three frames and the notes";
+  EXPECT_EQ(F.Others(), (QStringList{"frames", "large.vur"}));
 }
 
 TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {

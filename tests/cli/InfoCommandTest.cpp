@@ -169,9 +169,19 @@ TEST(Info, TellsEachFileAsOneJsonObjectWithWhatCheckTells) {
   ASSERT_EQ(One.Status, 0) << One.Err.toStdString();
   EXPECT_EQ(QJsonDocument::fromJson(One.Out.toUtf8()).object()["thumbnail"].toObject(),
             (QJsonObject{{"file", ThumbPath}, {"width", 128}, {"height", 256}}));  // turned
-  const ToolResult Two = Tessera({"info", Files[0], Files[0], "--thumbnail", ThumbPath});
-  EXPECT_EQ(Two.Status, 2);
-  EXPECT_TRUE(Two.Err.contains("--thumbnail is for one file")) << Two.Err.toStdString();
+  const struct {
+    QStringList Arguments;
+    const char* Said;
+  } Refused[] = {
+      {{Files[0], Files[0], "--thumbnail", ThumbPath}, "--thumbnail is for one file"},
+      {{Files[0], "--thumbnail", "-"}, "cannot go to standard output"},
+      {{Files[0], "--thumbnail", ThumbPath + ".tif"}, "must end in .png"},
+  };
+  for (const auto& C : Refused) {
+    const ToolResult R = Tessera(QStringList{"info"} + C.Arguments);
+    EXPECT_EQ(R.Status, 2) << C.Said;
+    EXPECT_TRUE(R.Err.contains(C.Said)) << R.Err.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <filesystem>
 
@@ -37,7 +39,7 @@ QImage Rendered(const QString& Input, const QString& Output, QStringList Options
 QString Demo(const TempPath& File) { return Saved(File, DemoRecording()); }
 
 TEST(Render, StopsAfterTheAskedStepOrProgress) {
-  const TempPath In, Out;
+  const TempPath In, Out(".png");
   const QString File = Saved(In, TwoBlocks());
   const QString Png = QString::fromStdString(Out.Path());
   struct Case {
@@ -67,7 +69,7 @@ TEST(Render, StopsAfterTheAskedStepOrProgress) {
 }
 
 TEST(Render, WritesTheCanvasSurfaceWithoutItsTopByte) {
-  const TempPath In, Out;
+  const TempPath In, Out(".png");
   const QString File = Demo(In);
   const QImage Picture = Rendered(File, QString::fromStdString(Out.Path()));
 
@@ -81,7 +83,7 @@ TEST(Render, WritesTheCanvasSurfaceWithoutItsTopByte) {
 }
 
 TEST(Render, TheDemoStartsWhiteAndEndsAsAtTheEnd) {
-  const TempPath In, Full, First, Last;
+  const TempPath In, Full(".png"), First(".png"), Last(".png");
   const QString File = Demo(In);
   const QImage Whole = Rendered(File, QString::fromStdString(Full.Path()));
   const QImage SetUp = Rendered(File, QString::fromStdString(First.Path()), {"--steps", "1"});
@@ -92,7 +94,7 @@ TEST(Render, TheDemoStartsWhiteAndEndsAsAtTheEnd) {
 }
 
 TEST(Render, ThumbnailsKeepTheAspect) {
-  const TempPath In, Out;
+  const TempPath In, Out(".png");
   const QString File = Saved(In, TwoBlocks());
   const QString Png = QString::fromStdString(Out.Path());
   struct Case {
@@ -110,8 +112,55 @@ TEST(Render, ThumbnailsKeepTheAspect) {
       << "a thin picture keeps at least one column";
 }
 
+// A picture of the kind its extension names, in any case; PNG without one and on standard
+// output; nothing for another extension.
+TEST(Render, WritesThePictureKindTheExtensionNames) {
+  const TempPath In, Root("");
+  std::filesystem::create_directory(Root.Path());
+  const QString File = Saved(In, TwoBlocks());
+  const struct {
+    const char* Name;
+    QByteArray Start;  // of the file
+    bool Lossless;
+  } Cases[] = {
+      {"a.png", "\x89PNG", true},  {"b.PNG", "\x89PNG", true}, {"plain", "\x89PNG", true},
+      {"c.jpg", "\xFF\xD8\xFF", false}, {"d.jpeg", "\xFF\xD8\xFF", false},
+      {"e.webp", "RIFF", false}, {"f.bmp", "BM", true},
+  };
+  for (const auto& C : Cases) {
+    const QString Out = QDir(QString::fromStdString(Root.Path())).filePath(C.Name);
+    const QImage Picture = Rendered(File, Out);
+    QFile Written(Out);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly)) << C.Name;
+    EXPECT_TRUE(Written.read(4).startsWith(C.Start)) << C.Name;
+    EXPECT_EQ(Picture.size(), QSize(8, 6)) << C.Name;
+    if (C.Lossless) {
+      EXPECT_EQ(FirstDifference(Picture, [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }), "")
+          << C.Name;
+    }
+  }
+
+  QProcess ToStdout;
+  ToStdout.start(TESSERA_BINARY, {"render", File, "-o", "-"});
+  ASSERT_TRUE(ToStdout.waitForFinished(60000));
+  EXPECT_EQ(ToStdout.exitCode(), 0) << ToStdout.readAllStandardError().toStdString();
+  QImage Streamed;
+  EXPECT_TRUE(Streamed.loadFromData(ToStdout.readAllStandardOutput(), "PNG"));
+  EXPECT_EQ(FirstDifference(Streamed, [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }), "");
+  EXPECT_FALSE(QFileInfo::exists("-"));
+
+  for (const char* Other : {"g.tif", "h.txt", "i.vur", "j.png.gz"}) {
+    const QString Out = QDir(QString::fromStdString(Root.Path())).filePath(Other);
+    const ToolResult R = Tessera({"render", File, "-o", Out});
+    EXPECT_EQ(R.Status, 2) << Other;
+    EXPECT_TRUE(R.Err.contains("the picture must end in .png, .jpg, .jpeg, .webp, .bmp"))
+        << Other << ": " << R.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Out)) << Other;
+  }
+}
+
 TEST(Render, FailuresLeaveNoPicture) {
-  const TempPath Good, Bad, Large, Out;
+  const TempPath Good, Bad, Large, Out(".png");
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
   // Three layers filled through a polygon at 2000 x 2000: about 48 MB of tiles (a plain fill

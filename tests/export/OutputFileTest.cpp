@@ -181,4 +181,26 @@ TEST(OutputStage, RemovesOnlyStagesThatNoLiveRunHolds) {
   EXPECT_TRUE(StagesIn(QString::fromStdString(D)).contains(LiveName)) << "held by a live run";
 }
 
+TEST(OutputStage, ExchangeSwapsAFolderWithTheOneStagedAndBack) {
+  const TempPath Root("");
+  const std::string D = Root.Path();
+  fs::create_directory(D);
+  const std::string Target = D + "/frames";
+  fs::create_directory(Target);
+  Put(Target + "/old.png", Old);
+  TOutputStage Stage(Target);
+  QString Error;
+  ASSERT_TRUE(Stage.Ready(Error)) << Error.toStdString();
+  fs::create_directory(Stage.Path("frames"));
+  Put(Stage.Path("frames/new.png"), New);
+
+  ASSERT_TRUE(Stage.Exchange("frames", Error)) << Error.toStdString();
+  EXPECT_TRUE(fs::exists(Target + "/new.png"));
+  EXPECT_FALSE(fs::exists(Target + "/old.png"));
+  EXPECT_TRUE(fs::exists(Stage.Path("frames/old.png"))) << "the old folder waits in the stage";
+  ASSERT_TRUE(Stage.Exchange("frames", Error)) << Error.toStdString();
+  EXPECT_TRUE(fs::exists(Target + "/old.png")) << "swapped back";
+  EXPECT_TRUE(fs::exists(Stage.Path("frames/new.png")));
+}
+
 }  // namespace
