@@ -1,8 +1,8 @@
 #include "RenderCommand.h"
 
-#include <QCommandLineParser>
-
 #include <unistd.h>
+
+#include <QCommandLineParser>
 
 #include <climits>
 
