@@ -4,6 +4,8 @@
 #include <memory>
 #include <random>
 
+#include "document/Replay.h"
+#include "eventfile/EventWriter.h"
 #include "layers/LayerMng.h"
 
 namespace {
@@ -56,5 +58,55 @@ void BM_SelectReload3000(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SelectReload3000)->Unit(benchmark::kMicrosecond);
+
+// One step of a whole-stack record on 6399 x 6399 (the largest canvas) with Layers layers,
+// each filled whole (Paint: through a polygon, so that every tile holds pixels of its own),
+// composite included, as a replay takes it.
+void StackStep(benchmark::State& State, int Layers, bool Paint, VisibleLayersEdit Edit) {
+  constexpr int Side = 6399;
+  const TPoint Square[] = {{0, 0}, {Side, 0}, {Side, Side}, {0, Side}};
+  EventWriter W;
+  W.CanvasSetUp(Side, Side);
+  for (int L = 0; L < Layers; ++L) {
+    const auto I = static_cast<std::uint8_t>(L);
+    if (L > 0) W.AddLayer(static_cast<std::uint8_t>(L % 3));
+    if (Paint)
+      W.FillPolygon(I, 0x102030u * (L + 1), Square);
+    else
+      W.FillLayer(I, 0x102030u * (L + 1));
+  }
+  W.EditVisibleLayers(Edit).End();
+  for (auto _ : State) {
+    State.PauseTiming();
+    TReplay R;
+    if (!R.OpenBytes(W.Bytes())) State.SkipWithError("the recording does not validate");
+    for (int K = 0; K < 2 * Layers - 1; ++K) R.StepOnce();
+    State.ResumeTiming();
+    R.StepOnce();
+    State.PauseTiming();
+    if (R.State() != TReplayState::Playing) State.SkipWithError("the replay did not take the step");
+    State.ResumeTiming();
+  }
+}
+
+void BM_Rotate180All24FilledLayers6399(benchmark::State& State) {
+  StackStep(State, 24, false, VisibleLayersEdit::Rotate180);
+}
+BENCHMARK(BM_Rotate180All24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Rotate180All8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, VisibleLayersEdit::Rotate180);
+}
+BENCHMARK(BM_Rotate180All8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FlipAll8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, VisibleLayersEdit::FlipHorizontal);
+}
+BENCHMARK(BM_FlipAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InvertAll8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, VisibleLayersEdit::Invert);
+}
+BENCHMARK(BM_InvertAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

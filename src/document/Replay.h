@@ -59,10 +59,9 @@ private:
   [[nodiscard]] bool Start(const std::span<const std::uint8_t>* Bytes, const std::string* FileName,
                            IPaintWindow* Wnd);
   void TakeStep(IPaintWindow* Wnd);
-  void CheckBudget();
 
   std::size_t FBudget;
-  TTileAccount FTiles;  // every tile of the replay's document; it outlives them
+  TTileAccount FTiles;  // every tile of the replay's document, at most FBudget; it outlives them
   std::unique_ptr<TPaper> FPaper;
   std::unique_ptr<TStroke> FStroke;
   std::unique_ptr<TEventPacket> FPacket;
