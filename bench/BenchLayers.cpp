@@ -62,7 +62,8 @@ BENCHMARK(BM_SelectReload3000)->Unit(benchmark::kMicrosecond);
 // One step of a whole-stack record on 6399 x 6399 (the largest canvas) with Layers layers,
 // each filled whole (Paint: through a polygon, so that every tile holds pixels of its own),
 // composite included, as a replay takes it.
-void StackStep(benchmark::State& State, int Layers, bool Paint, VisibleLayersEdit Edit) {
+template <class TRecord>
+void StackStep(benchmark::State& State, int Layers, bool Paint, TRecord Record) {
   constexpr int Side = 6399;
   const TPoint Square[] = {{0, 0}, {Side, 0}, {Side, Side}, {0, Side}};
   EventWriter W;
@@ -75,7 +76,8 @@ void StackStep(benchmark::State& State, int Layers, bool Paint, VisibleLayersEdi
     else
       W.FillLayer(I, 0x102030u * (L + 1));
   }
-  W.EditVisibleLayers(Edit).End();
+  Record(W);
+  W.End();
   for (auto _ : State) {
     State.PauseTiming();
     TReplay R;
@@ -89,24 +91,49 @@ void StackStep(benchmark::State& State, int Layers, bool Paint, VisibleLayersEdi
   }
 }
 
+// The record of a whole-stack edit.
+auto Edit(VisibleLayersEdit E) {
+  return [E](EventWriter& W) { W.EditVisibleLayers(E); };
+}
+
 void BM_Rotate180All24FilledLayers6399(benchmark::State& State) {
-  StackStep(State, 24, false, VisibleLayersEdit::Rotate180);
+  StackStep(State, 24, false, Edit(VisibleLayersEdit::Rotate180));
 }
 BENCHMARK(BM_Rotate180All24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Rotate180All8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, VisibleLayersEdit::Rotate180);
+  StackStep(State, 8, true, Edit(VisibleLayersEdit::Rotate180));
 }
 BENCHMARK(BM_Rotate180All8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FlipAll8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, VisibleLayersEdit::FlipHorizontal);
+  StackStep(State, 8, true, Edit(VisibleLayersEdit::FlipHorizontal));
 }
 BENCHMARK(BM_FlipAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InvertAll8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, VisibleLayersEdit::Invert);
+  StackStep(State, 8, true, Edit(VisibleLayersEdit::Invert));
 }
 BENCHMARK(BM_InvertAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TurnCanvas24FilledLayers6399(benchmark::State& State) {
+  StackStep(State, 24, false, [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); });
+}
+BENCHMARK(BM_TurnCanvas24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TurnCanvas8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); });
+}
+BENCHMARK(BM_TurnCanvas8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ScaleCanvas8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, [](EventWriter& W) { W.CanvasScale(5000, 6000); });
+}
+BENCHMARK(BM_ScaleCanvas8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MergeDown8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, [](EventWriter& W) { W.MergeDown(7); });
+}
+BENCHMARK(BM_MergeDown8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

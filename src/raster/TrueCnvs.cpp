@@ -53,20 +53,25 @@ void InRowBands(int Width, int Height, F Act) {
 }
 
 // Dst(X, Y) := Src.GetPixel(SourceOf(X, Y)) for every destination pixel that Src's turned
-// size covers.
+// size covers. A destination row reads a source column, so the rows are done in squares of
+// Block x Block pixels, whose source square stays in the cache.
 template <class SourceOfFn>
 void TurnTo(const TTC& Src, TTC& Dst, SourceOfFn SourceOf) {
+  constexpr int Block = 64;
   const int W = std::min(Src.Height(), Dst.Width());
   const int H = std::min(Src.Width(), Dst.Height());
-  InRowBands(W, H, [&](int Y0, int Y1) {
-    for (int Y = Y0; Y < Y1; ++Y) {
-      std::uint32_t* D = Dst.PixelRow(Y);
-      for (int X = 0; X < W; ++X) {
-        const auto [SX, SY] = SourceOf(X, Y);
-        D[X] = Src.GetPixel(SX, SY);
+  const int Squares = (H + Block - 1) / Block;
+  ParallelFor(Squares, [&](int Band) {
+    const int Y0 = Band * Block, Y1 = std::min(H, Y0 + Block);
+    for (int X0 = 0; X0 < W; X0 += Block)
+      for (int Y = Y0; Y < Y1; ++Y) {
+        std::uint32_t* D = Dst.PixelRow(Y);
+        for (int X = X0; X < std::min(W, X0 + Block); ++X) {
+          const auto [SX, SY] = SourceOf(X, Y);
+          D[X] = Src.Contains(SX, SY) ? Src.PixelRow(SY)[SX] : Src.GetPixel(SX, SY);
+        }
       }
-    }
-  });
+  }, 4);
 }
 
 }  // namespace
