@@ -9,29 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "BlockDrawTestSupport.h"
+#include "SameBlock.h"
 #include "raster/Block.h"
 #include "raster/Parallel.h"
 
 namespace {
-
-std::vector<int> TilesOf(const TBlock& B) {
-  std::vector<int> Tiles;
-  for (int TY = 0; TY <= B.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= B.Width() / TileSize; ++TX)
-      if (B.GetTile(TX, TY)) Tiles.push_back(TY * GridSize + TX);
-  return Tiles;
-}
-
-testing::AssertionResult SameBlock(const TBlock& A, const TBlock& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height() ||
-      A.DefaultColour() != B.DefaultColour())
-    return testing::AssertionFailure() << "size or default colour differs";
-  if (TilesOf(A) != TilesOf(B)) return testing::AssertionFailure() << "the tiles differ";
-  const std::string D = ColourDifference(A, B);
-  if (!D.empty()) return testing::AssertionFailure() << D;
-  return testing::AssertionSuccess();
-}
 
 // The tiles of the block as distinct objects.
 std::size_t DistinctTiles(const TBlock& B) {
@@ -82,18 +64,6 @@ void ReferenceCopyPixelsFrom(TBlock& B, const TTC& Src, int SX, int SY, int W, i
                              int DY) {
   for (int J = 0; J < H; ++J)
     for (int I = 0; I < W; ++I) B.SetPixel(DX + I, DY + J, Src.GetPixel(SX + I, SY + J));
-}
-
-// A copy of Source whose every tile is its own.
-void CopyPixelByPixel(const TBlock& Source, TBlock& Copy) {
-  Copy.SetSize(Source.Width(), Source.Height());
-  Copy.SetDefaultColour(Source.DefaultColour());
-  for (int TY = 0; TY <= Source.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= Source.Width() / TileSize; ++TX)
-      if (Source.GetTile(TX, TY))
-        for (int Y = TY * TileSize; Y < (TY + 1) * TileSize; ++Y)
-          for (int X = TX * TileSize; X < (TX + 1) * TileSize; ++X)
-            Copy.SetPixel(X, Y, Source.GetPixel(X, Y));
 }
 
 // Noise in some tiles, beyond the canvas edge too; one colour over whole tiles (one shared

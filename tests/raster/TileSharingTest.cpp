@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BlockDrawTestSupport.h"
+#include "SameBlock.h"
 #include "raster/Block.h"
 
 namespace {
@@ -17,44 +17,7 @@ namespace {
 constexpr int W = 200;  // tile columns 0..3 in range, the last one mostly beyond the edge
 constexpr int H = 150;  // tile rows 0..2
 
-enum class TKind { Colour, Channel };
-
-// The grid positions that hold a tile.
-std::vector<int> TilesOf(const TBlock& B) {
-  std::vector<int> Tiles;
-  for (int TY = 0; TY <= B.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= B.Width() / TileSize; ++TX)
-      if (B.GetTile(TX, TY)) Tiles.push_back(TY * GridSize + TX);
-  return Tiles;
-}
-
-// Same size, default colour, tiles and every stored pixel, beyond the canvas edge too.
-testing::AssertionResult SameBlock(const TBlock& A, const TBlock& B, TKind Kind) {
-  if (A.Width() != B.Width() || A.Height() != B.Height() ||
-      A.DefaultColour() != B.DefaultColour())
-    return testing::AssertionFailure() << "size or default colour differs";
-  if (TilesOf(A) != TilesOf(B)) return testing::AssertionFailure() << "the tiles differ";
-  const std::string D = Kind == TKind::Colour ? ColourDifference(A, B) : ChannelDifference(A, B);
-  if (!D.empty()) return testing::AssertionFailure() << D;
-  return testing::AssertionSuccess();
-}
-
-// A copy of Source whose every tile is its own: written pixel by pixel.
-void CopyPixelByPixel(const TBlock& Source, TBlock& Copy, TKind Kind) {
-  Copy.SetSize(Source.Width(), Source.Height());
-  Copy.SetDefaultColour(Source.DefaultColour());
-  for (int TY = 0; TY <= Source.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= Source.Width() / TileSize; ++TX) {
-      if (!Source.GetTile(TX, TY)) continue;
-      for (int Y = TY * TileSize; Y < (TY + 1) * TileSize; ++Y)
-        for (int X = TX * TileSize; X < (TX + 1) * TileSize; ++X) {
-          if (Kind == TKind::Colour)
-            Copy.SetPixel(X, Y, Source.GetPixel(X, Y));
-          else
-            Copy.SetChannelPixel(X, Y, Source.GetChannelPixel(X, Y));
-        }
-    }
-}
+using TKind = TPixelKind;
 
 // Random pixels in two tiles (one of them the edge tile, beyond the canvas too), a tile of
 // one colour filled whole, an edge piece filled, and absent tiles.
