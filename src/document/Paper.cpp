@@ -28,8 +28,8 @@ template <class F>
 void InBands(int Y, int W, int H, F Act) {
   if (H <= 0) return;
   const long long ByArea = static_cast<long long>(std::max(W, 0)) * H / PixelsPerThread;
-  const int Bands = static_cast<int>(
-      std::clamp<long long>(std::min<long long>({PassThreads(), H / RowsPerThread, ByArea}), 1, 64));
+  const long long Wanted = std::min<long long>({PassThreads(), H / RowsPerThread, ByArea});
+  const int Bands = static_cast<int>(std::clamp<long long>(Wanted, 1, 64));
   const long long BandRows = (H / Bands + TileSize - 1) / TileSize * TileSize;
   const long long End = static_cast<long long>(Y) + H;
   // Band K starts at the tile row edge at or before Y + K * BandRows (the first at Y).

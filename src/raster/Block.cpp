@@ -280,7 +280,8 @@ void TBlock::ReleaseUniformTiles() {
     const TTile* Tile;
   };
   std::vector<TFound> Tiles;
-  FGrid->ForEachTile([&](int TX, int TY, const TGrid::TSlot& S) { Tiles.push_back({TX, TY, S.get()}); });
+  FGrid->ForEachTile(
+      [&](int TX, int TY, const TGrid::TSlot& S) { Tiles.push_back({TX, TY, S.get()}); });
   std::vector<char> Uniform(Tiles.size());
   ParallelFor(
       static_cast<int>(Tiles.size()),

@@ -171,7 +171,7 @@ void TBlock::CopyTo(TTC& Dst, int DX, int DY) const {
       [&](int Row) {
         const int Y = TileSize * Row;
         CopyRectTo(Dst, 0, Y, FWidth, std::min(TileSize, FHeight - Y), DX,
-                   static_cast<int>(std::clamp<long long>(static_cast<long long>(DY) + Y, INT_MIN, INT_MAX)));
+                   FarClamp(static_cast<long long>(DY) + Y));
       },
       4);
 }
@@ -277,7 +277,8 @@ void WalkToBlock(const TBlock& Src, const TBlock& Dst, int SX, int SY, int W, in
   for (long long Row = S.Row0; Row <= S.Row1; ++Row)
     for (long long Col = S.Col0; Col <= S.Col1; ++Col) {
       const TTilePiece P = PieceAt(Col, Row, SX, SY, W, H);
-      const TTile* Tile = Src.TileInRange(P.TileX, P.TileY) ? Src.FindTile(P.TileX, P.TileY) : nullptr;
+      const TTile* Tile =
+          Src.TileInRange(P.TileX, P.TileY) ? Src.FindTile(P.TileX, P.TileY) : nullptr;
       const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
       const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
       for (int I = 0; I <= Reach; ++I)

@@ -33,8 +33,10 @@ struct TAreaTile {
 std::vector<TAreaTile> AreaTiles(const TBlock& Block, long long W, long long H) {
   std::vector<TAreaTile> Tiles;
   if (W <= 0 || H <= 0) return Tiles;
-  const int LastTX = static_cast<int>(std::min<long long>(Block.Width() / TileSize, (W - 1) / TileSize));
-  const int LastTY = static_cast<int>(std::min<long long>(Block.Height() / TileSize, (H - 1) / TileSize));
+  const int LastTX =
+      static_cast<int>(std::min<long long>(Block.Width() / TileSize, (W - 1) / TileSize));
+  const int LastTY =
+      static_cast<int>(std::min<long long>(Block.Height() / TileSize, (H - 1) / TileSize));
   for (int TY = 0; TY <= LastTY; ++TY)
     for (int TX = 0; TX <= LastTX; ++TX)
       Tiles.push_back({TX, TY, static_cast<int>(std::min<long long>(TileSize, W - TileSize * TX)),
@@ -85,7 +87,7 @@ TGroups Group(const std::vector<TTileKey>& Keys) {
 
 // The tiles of one value throughout that a pass makes: one per value, for every thread.
 class TUniformTiles {
-public:
+ public:
   explicit TUniformTiles(TTileKind Kind) : FKind(Kind) {}
 
   // A tile of V throughout: the pass's own, else one of Known (tiles the pass reads), else a
@@ -109,7 +111,7 @@ public:
     return Kept;
   }
 
-private:
+ private:
   // The pass's tile of V, taken from Known when it has none yet; empty when neither has one.
   TTileRef& KeptTile(std::uint32_t V, std::span<const TTile* const> Known) {
     TTileRef& T = FTiles[V];
@@ -127,8 +129,6 @@ private:
 std::optional<std::uint32_t> ValueOf(const TTile* T, std::uint32_t Default) {
   return T ? T->UniformValue() : std::optional<std::uint32_t>(Default);
 }
-
-
 
 // Writes N pixels of the source row Y from column X on into Out, leftwards from X when
 // Backwards: each source tile's run at once, Src's default colour where it has no tile.
@@ -163,11 +163,11 @@ enum class TRowLocal : bool { No, Yes };
 // group's tile through Put, on this thread (the slots are not shared). A row-local pass does
 // so a few tile rows at a time, so the old tiles go as the new ones come.
 template <class TMake, class TPut>
-void MakeAndPut(const std::vector<TAreaTile>& Area, const TGroups& G, TRowLocal Local,
-                TMake Make, TPut Put) {
+void MakeAndPut(const std::vector<TAreaTile>& Area, const TGroups& G, TRowLocal Local, TMake Make,
+                TPut Put) {
   constexpr int RowsAtOnce = 4;
   std::vector<TTileRef> Made(G.First.size());
-  std::size_t Done = 0;  // positions put
+  std::size_t Done = 0;     // positions put
   std::size_t Started = 0;  // groups made
   while (Done < Area.size()) {
     std::size_t End = Area.size();
@@ -230,7 +230,8 @@ void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, boo
           if (ValueOf(K.Tiles[I], Src.DefaultColour()) != V) V.reset();
         if (V && !A.Whole() && ValueOf(K.Tiles[4], FDefaultColour) != V) V.reset();
         if (V) return Uniform.Get(*V, K.Tiles);
-        TTileRef T = K.Tiles[4] ? K.Tiles[4]->Copy() : TTile::Uniform(TTileKind::Colour, FDefaultColour);
+        TTileRef T =
+            K.Tiles[4] ? K.Tiles[4]->Copy() : TTile::Uniform(TTileKind::Colour, FDefaultColour);
         TTC& D = T->WritableColourPixels();
         for (int J = 0; J < A.Rows; ++J) {
           const long long Y = TileSize * A.TY + J;
@@ -320,7 +321,8 @@ std::optional<std::uint32_t> RectValue(const TTC& Src, int X, int Y, int W, int 
 // Writes N pixels of Src's row Y (clamped into Src) from column X (clamped likewise) on
 // into Out: the columns beyond either side repeat the edge pixel.
 void ReadClampedRow(const TTC& Src, long long Y, long long X, int N, std::uint32_t* Out) {
-  const std::uint32_t* Row = Src.PixelRow(static_cast<int>(std::clamp<long long>(Y, 0, Src.Height() - 1)));
+  const std::uint32_t* Row =
+      Src.PixelRow(static_cast<int>(std::clamp<long long>(Y, 0, Src.Height() - 1)));
   const long long Last = Src.Width() - 1LL;
   int I = 0;
   for (; I < N && X + I < 0; ++I) Out[I] = Row[0];
@@ -356,8 +358,10 @@ void TBlock::LoadFrom(const TTC& Src) {
 void TBlock::CopyPixelsFrom(const TTC& Src, int SX, int SY, int W, int H, int DX, int DY) {
   const long long XEnd = static_cast<long long>(TileSize) * (FWidth / TileSize + 1);
   const long long YEnd = static_cast<long long>(TileSize) * (FHeight / TileSize + 1);
-  const long long X0 = std::max<long long>(DX, 0), X1 = std::min<long long>(DX + static_cast<long long>(W), XEnd);
-  const long long Y0 = std::max<long long>(DY, 0), Y1 = std::min<long long>(DY + static_cast<long long>(H), YEnd);
+  const long long X0 = std::max<long long>(DX, 0),
+                  X1 = std::min<long long>(DX + static_cast<long long>(W), XEnd);
+  const long long Y0 = std::max<long long>(DY, 0),
+                  Y1 = std::min<long long>(DY + static_cast<long long>(H), YEnd);
   if (X1 <= X0 || Y1 <= Y0) return;
   std::vector<TAreaTile> Area;  // Cols and Rows unused: each tile is cut by the pasted area
   for (long long TY = Y0 >> 6; TY <= (Y1 - 1) >> 6; ++TY)
@@ -388,10 +392,14 @@ namespace {
 TTransferRowKernel KernelOf(TBlendRule Rule) {
   const TRowKernels& K = RowKernels(ActiveKernelPath());
   switch (Rule) {
-    case TBlendRule::Multiply: return K.Multiply;
-    case TBlendRule::Add: return K.Add;
-    case TBlendRule::Subtract: return K.Subtract;
-    default: return nullptr;
+    case TBlendRule::Multiply:
+      return K.Multiply;
+    case TBlendRule::Add:
+      return K.Add;
+    case TBlendRule::Subtract:
+      return K.Subtract;
+    default:
+      return nullptr;
   }
 }
 
@@ -429,7 +437,8 @@ void TBlock::LoadComposite(int W, int H, std::uint32_t Fill, const TBlock* Under
     for (std::size_t L = 0; L < Layers.size(); ++L) {
       if (!KernelOf(Layers[L].Rule) || Layers[L].Opacity == 0) continue;  // it applies nothing
       K.Tiles[1 + L] = TileOf(*Layers[L].Image, A);
-      if (K.Tiles[1 + L]) std::tie(K.Sizes[4 + 2 * L], K.Sizes[5 + 2 * L]) = CanvasPart(*Layers[L].Image, A);
+      if (K.Tiles[1 + L])
+        std::tie(K.Sizes[4 + 2 * L], K.Sizes[5 + 2 * L]) = CanvasPart(*Layers[L].Image, A);
     }
     Keys.push_back(K);
   }

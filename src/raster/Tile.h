@@ -20,7 +20,7 @@ struct TTileBudgetExceeded {
 // thread's current account (a tile shared by many blocks counts once), and the most it may
 // hold. It must outlive those tiles.
 class TTileAccount {
-public:
+ public:
   explicit TTileAccount(std::size_t LimitBytes = SIZE_MAX) : FLimit(LimitBytes) {}
 
   std::size_t HeldBytes() const { return FHeld.load(std::memory_order_relaxed); }
@@ -38,7 +38,7 @@ public:
   // The account tiles made on this thread are charged to; nullptr when there is none.
   static TTileAccount* Current();
 
-private:
+ private:
   friend class TTileAccountScope;
 
   const std::size_t FLimit;
@@ -48,13 +48,13 @@ private:
 
 // Makes an account (or none) the current one of this thread for the scope's lifetime.
 class TTileAccountScope {
-public:
+ public:
   explicit TTileAccountScope(TTileAccount* Account);
   ~TTileAccountScope();
   TTileAccountScope(const TTileAccountScope&) = delete;
   TTileAccountScope& operator=(const TTileAccountScope&) = delete;
 
-private:
+ private:
   TTileAccount* FPrevious;
 };
 
@@ -69,7 +69,7 @@ class TTileRef;
 // write one takes a copy of its own first. A tile made with one value throughout knows that
 // value until it is written.
 class TTile {
-public:
+ public:
   // A tile whose every pixel is Value: the whole 32 bits of a colour tile, the low 8 of an
   // 8-bit one.
   [[nodiscard]] static TTileRef Uniform(TTileKind Kind, std::uint32_t Value);
@@ -105,7 +105,7 @@ public:
   TTile(const TTile&) = delete;
   TTile& operator=(const TTile&) = delete;
 
-private:
+ private:
   friend class TTileRef;
   explicit TTile(TTileKind Kind);
 
@@ -123,7 +123,7 @@ private:
 
 // One holder's reference to a tile; copying it shares the tile.
 class TTileRef {
-public:
+ public:
   TTileRef() = default;
   TTileRef(const TTileRef& Other) : FTile(Other.FTile) { AddRef(); }
   TTileRef(TTileRef&& Other) noexcept : FTile(Other.FTile) { Other.FTile = nullptr; }
@@ -145,7 +145,7 @@ public:
     FTile = nullptr;
   }
 
-private:
+ private:
   friend class TTile;
   explicit TTileRef(TTile* Adopted) : FTile(Adopted) {}
 

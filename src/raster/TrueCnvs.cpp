@@ -119,7 +119,8 @@ void TTC::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::u
 void TTC::Fill(std::uint32_t C) {
   // Rows follow each other directly (the last one first), so a band of rows is one run.
   InRowBands(FWidth, FHeight, [&](int Y0, int Y1) {
-    std::fill_n(PixelRow(Y1 - 1), static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(Y1 - Y0), C);
+    std::fill_n(PixelRow(Y1 - 1),
+                static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(Y1 - Y0), C);
   });
 }
 

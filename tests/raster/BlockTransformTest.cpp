@@ -57,7 +57,8 @@ void ReferenceLoadFrom(TBlock& B, const TTC& Src) {
   B.FreeTiles();
   for (int Y = 0; Y < (B.Height() / TileSize + 1) * TileSize; ++Y)
     for (int X = 0; X < (B.Width() / TileSize + 1) * TileSize; ++X)
-      B.SetPixel(X, Y, X < Src.Width() && Y < Src.Height() ? Src.PixelRow(Y)[X] : B.DefaultColour());
+      B.SetPixel(X, Y,
+                 X < Src.Width() && Y < Src.Height() ? Src.PixelRow(Y)[X] : B.DefaultColour());
 }
 
 void ReferenceCopyPixelsFrom(TBlock& B, const TTC& Src, int SX, int SY, int W, int H, int DX,
@@ -76,7 +77,8 @@ void Paint(TBlock& B, int W, int H, unsigned Seed) {
   for (int T = 0; T < Cols * Rows; T += 3)
     for (int Y = 0; Y < TileSize; ++Y)
       for (int X = 0; X < TileSize; ++X)
-        B.SetPixel(T % Cols * TileSize + X, T / Cols * TileSize + Y, static_cast<std::uint32_t>(Rng()));
+        B.SetPixel(T % Cols * TileSize + X, T / Cols * TileSize + Y,
+                   static_cast<std::uint32_t>(Rng()));
   B.FillRect(TileSize, 0, 2 * TileSize, TileSize, 0xFF102030);
   B.FillRect(W / 3, H / 4, W / 3, H / 5, 0xFF405060);
 }
@@ -134,7 +136,8 @@ std::vector<TPass> Passes() {
        [](TBlock& B) { ReferenceLoadFrom(B, Small); }},
       {"load from a larger bitmap", [](TBlock& B) { B.LoadFrom(Large); },
        [](TBlock& B) { ReferenceLoadFrom(B, Large); }},
-      {"paste with clamped reads", [](TBlock& B) { B.CopyPixelsFrom(Small, -20, 30, 200, 90, 7, -3); },
+      {"paste with clamped reads",
+       [](TBlock& B) { B.CopyPixelsFrom(Small, -20, 30, 200, 90, 7, -3); },
        [](TBlock& B) { ReferenceCopyPixelsFrom(B, Small, -20, 30, 200, 90, 7, -3); }},
       {"paste at a tile corner", [](TBlock& B) { B.CopyPixelsFrom(Small, 0, 0, 150, 100, 64, 64); },
        [](TBlock& B) { ReferenceCopyPixelsFrom(B, Small, 0, 0, 150, 100, 64, 64); }},
@@ -147,7 +150,8 @@ TEST(BlockTransform, PassesGiveTheTilesAndPixelsOfThePixelRules) {
   struct TSize {
     int W, H;
   };
-  for (const TSize S : {TSize{200, 150}, TSize{192, 128}, TSize{64, 64}, TSize{70, 1}, TSize{1, 70}})
+  for (const TSize S :
+       {TSize{200, 150}, TSize{192, 128}, TSize{64, 64}, TSize{70, 1}, TSize{1, 70}})
     for (const TPass& P : Passes())
       for (const int Count : {1, 4}) {
         SCOPED_TRACE(std::string(P.Name) + " on " + std::to_string(S.W) + " x " +
@@ -179,7 +183,11 @@ TEST(BlockTransform, CompositesAreTheBitmapOnes) {
       {"merge down by subtract", 192, 128, 0, true, {TBlendRule::Subtract}},
       {"merge down by no rule", 200, 150, 0, true, {TBlendRule::None}},
       {"merge of two by add", 200, 150, 0xFF000000, false, {TBlendRule::Add, TBlendRule::Add}},
-      {"merge of two by multiply", 130, 70, 0xFFFFFFFF, false,
+      {"merge of two by multiply",
+       130,
+       70,
+       0xFFFFFFFF,
+       false,
        {TBlendRule::Multiply, TBlendRule::Multiply}},
       {"a canvas without columns", 0, 70, 0xFF000000, true, {TBlendRule::Add}},
   };
@@ -202,10 +210,17 @@ TEST(BlockTransform, CompositesAreTheBitmapOnes) {
       const auto Opacity = static_cast<std::uint8_t>(L == 0 ? 255 : 130);
       Layers.push_back({&Image, C.Rules[L], Opacity});
       switch (C.Rules[L]) {
-        case TBlendRule::Multiply: Image.MultiplyTo(Scratch, 0, 0, Opacity); break;
-        case TBlendRule::Add: Image.AddTo(Scratch, 0, 0, Opacity); break;
-        case TBlendRule::Subtract: Image.SubtractTo(Scratch, 0, 0, Opacity); break;
-        case TBlendRule::None: break;
+        case TBlendRule::Multiply:
+          Image.MultiplyTo(Scratch, 0, 0, Opacity);
+          break;
+        case TBlendRule::Add:
+          Image.AddTo(Scratch, 0, 0, Opacity);
+          break;
+        case TBlendRule::Subtract:
+          Image.SubtractTo(Scratch, 0, 0, Opacity);
+          break;
+        case TBlendRule::None:
+          break;
       }
     }
     ReferenceLoadFrom(Reference, Scratch);

@@ -25,8 +25,7 @@ enum class TPixelKind { Colour, Channel };
 // Same size, default colour, tiles and every stored pixel, beyond the canvas edge too.
 inline testing::AssertionResult SameBlock(const TBlock& A, const TBlock& B,
                                           TPixelKind Kind = TPixelKind::Colour) {
-  if (A.Width() != B.Width() || A.Height() != B.Height() ||
-      A.DefaultColour() != B.DefaultColour())
+  if (A.Width() != B.Width() || A.Height() != B.Height() || A.DefaultColour() != B.DefaultColour())
     return testing::AssertionFailure() << "size or default colour differs";
   if (TilesOf(A) != TilesOf(B)) return testing::AssertionFailure() << "the tiles differ";
   const std::string D =

@@ -87,7 +87,8 @@ std::vector<TWriteCase> WriteCases() {
       {"fill with a tile's own colour", K::Colour,
        [](TBlock& T, const TBlock&) { T.FillRect(64, 0, 64, 64, 0xFF102030); }},
       {"fill all", K::Colour, [](TBlock& T, const TBlock&) { T.Fill(0xFF000000); }},
-      {"load from a bitmap", K::Colour, [](TBlock& T, const TBlock&) { T.LoadFrom(RandomBitmap()); }},
+      {"load from a bitmap", K::Colour,
+       [](TBlock& T, const TBlock&) { T.LoadFrom(RandomBitmap()); }},
       {"copy pixels from a bitmap", K::Colour,
        [](TBlock& T, const TBlock&) { T.CopyPixelsFrom(RandomBitmap(), 10, 10, 120, 70, 50, 40); }},
       {"copy from the original in place", K::Colour,
@@ -107,9 +108,7 @@ std::vector<TWriteCase> WriteCases() {
          Other.CloneTo(T);
        }},
       {"paint through a mask", K::Colour,
-       [](TBlock& T, const TBlock&) {
-         T.PaintColourThroughMask(Mask(), 0, 0, W, H, 0xFF0000FF);
-       }},
+       [](TBlock& T, const TBlock&) { T.PaintColourThroughMask(Mask(), 0, 0, W, H, 0xFF0000FF); }},
       {"flip vertical", K::Colour, [](TBlock& T, const TBlock&) { T.FlipVertical(); }},
       {"flip horizontal", K::Colour, [](TBlock& T, const TBlock&) { T.FlipHorizontal(); }},
       {"invert", K::Colour, [](TBlock& T, const TBlock&) { T.Invert(); }},
@@ -166,7 +165,8 @@ TEST(TileSharing, EveryWriteLeavesTheBlocksSharingItsTilesAlone) {
   InitTables();
   for (const TWriteCase& C : WriteCases()) {
     for (const bool WriteTheCopy : {true, false}) {
-      SCOPED_TRACE(std::string(C.Name) + (WriteTheCopy ? ", into the copy" : ", into the original"));
+      SCOPED_TRACE(std::string(C.Name) +
+                   (WriteTheCopy ? ", into the copy" : ", into the original"));
       TBlockImage OriginalImage, CopyImage, OwnImage, UntouchedImage;
       TBlockChannel OriginalMask, CopyMask, OwnMask, UntouchedMask;
       const bool Colour = C.Kind == TKind::Colour;
