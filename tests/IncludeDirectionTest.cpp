@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,15 +57,25 @@ bool IsSource(const fs::path& File) {
   return File.extension() == ".h" || File.extension() == ".cpp";
 }
 
+// The header of a line #include "folder/Unit.h"; empty for any other line.
+std::string IncludedHeader(const std::string& Line) {
+  const std::string Directive = "#include \"";
+  const std::size_t Start = Line.find_first_not_of(" \t");
+  if (Start == std::string::npos || Line.compare(Start, Directive.size(), Directive) != 0) return {};
+  const std::size_t From = Start + Directive.size();
+  const std::size_t To = Line.find('"', From);
+  return To == std::string::npos ? std::string() : Line.substr(From, To - From);
+}
+
 // "file:line: #include ..." for every include of File that goes the wrong way.
 std::vector<std::string> WrongIncludes(const fs::path& File, const TFolderRule& Rule) {
-  static const std::regex Include(R"(^\s*#\s*include\s*"(([A-Za-z_]+)/[^"]+)\")");
   std::vector<std::string> Wrong;
   std::ifstream In(File);
   std::string Line;
   for (int Number = 1; std::getline(In, Line); ++Number) {
-    std::smatch Match;
-    if (std::regex_search(Line, Match, Include) && !Allowed(Rule, Match[2], Match[1]))
+    const std::string Header = IncludedHeader(Line);
+    const std::size_t Slash = Header.find('/');
+    if (Slash != std::string::npos && !Allowed(Rule, Header.substr(0, Slash), Header))
       Wrong.push_back(File.string() + ":" + std::to_string(Number) + ": " + Line);
   }
   return Wrong;

@@ -1,13 +1,13 @@
 #include "CheckCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "CommandParsing.h"
 #include "eventfile/RecordNames.h"
 #include "export/Console.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -19,20 +19,35 @@ std::uint64_t RecordTotal(const TScanReport& Report) {
   return Total;
 }
 
+// Why a file is not valid: why it could not be read, or the fault the scan found.
+QString Reason(const FileCheck& C) {
+  return C.Unreadable.isEmpty() ? QString::fromStdString(FaultText(C.Report)) : C.Unreadable;
+}
+
 }  // namespace
 
 FileCheck CheckFile(const QString& Path) {
+  TEventPacket Packet;
+  return CheckInput(Path, ReadRecording(Path), Packet);
+}
+
+FileCheck CheckInput(const QString& Path, const TInputFile& Input, TEventPacket& Packet) {
   FileCheck Check;
   Check.Path = Path;
-  TEventPacket Packet;
-  Check.Valid =
-      Packet.LoadFromFile(QFile::encodeName(Path).toStdString(), Check.Locked, &Check.Report);
+  if (!Input.Read()) {
+    Check.Report.Fault = TScanFault::Unreadable;
+    Check.Unreadable = QString::fromStdString(Input.Reason);
+    return Check;
+  }
+  Check.Valid = Packet.LoadFromBytes(Input.Bytes, Check.Locked, &Check.Report);
   return Check;
 }
 
 QString CheckText(const FileCheck& C) {
   const TScanReport& R = C.Report;
-  QString Text = C.Path + ": " + (C.Valid ? QString("valid") : BrokenText(R));
+  QString Verdict = C.Valid ? QString("valid") : BrokenText(R);
+  if (!C.Unreadable.isEmpty()) Verdict = UnreadableText(C.Unreadable);
+  QString Text = C.Path + ": " + Verdict;
   Text += C.Locked ? ", locked" : ", not locked";
   if (HasCanvas(R)) Text += QString(", canvas %1 x %2").arg(R.Width).arg(R.Height);
   Text += "\n";
@@ -58,7 +73,7 @@ QByteArray CheckJson(const FileCheck& C) {
                    {"valid", C.Valid},
                    {"locked", C.Locked},
                    {"fault", C.Valid ? QJsonValue() : QJsonValue(FaultKey(R.Fault))},
-                   {"reason", C.Valid ? QJsonValue() : QJsonValue(QString::fromStdString(FaultText(R)))},
+                   {"reason", C.Valid ? QJsonValue() : QJsonValue(Reason(C))},
                    {"records", Records},
                    {"record_count", static_cast<qint64>(RecordTotal(R))},
                    {"samples", static_cast<qint64>(R.Samples)}};
@@ -97,7 +112,7 @@ int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream
   const QCommandLineOption Json("json", "Print one JSON object per file, one per line.");
   Parser.addOption(Json);
   Parser.addPositionalArgument("check", "Validate event files.", "check");
-  Parser.addPositionalArgument("files", "The event files (.vur).", "FILE...");
+  Parser.addPositionalArgument("files", "The event files (.vur); - reads standard input.", "FILE...");
   int Status = 0;
   const auto Files = ParseCommand(Parser, Program, "check", Rest, Out, Err, Status);
   if (!Files) return Status;

@@ -4,6 +4,13 @@
 
 #include "CommandLine.h"
 #include "document/Replay.h"
+#include "export/Watchdog.h"
+
+namespace {
+
+constexpr double MaxTimeLimit = 1e7;  // about four months
+
+}  // namespace
 
 bool WantsHelp(const QCommandLineParser& Parser, const QCommandLineOption& Help) {
   return Parser.isSet(Help) || Parser.isSet("help-all");
@@ -36,7 +43,7 @@ std::optional<QString> ParseFileCommand(QCommandLineParser& Parser, const QStrin
                                         const QStringList& Rest, QTextStream& Out, QTextStream& Err,
                                         int& Status) {
   Parser.addPositionalArgument(Command, Summary, Command);
-  Parser.addPositionalArgument("file", "The event file (.vur).", "FILE");
+  Parser.addPositionalArgument("file", "The event file (.vur); - reads standard input.", "FILE");
   const auto Files = ParseCommand(Parser, Program, Command, Rest, Out, Err, Status);
   if (!Files) return std::nullopt;
   if (Files->size() == 1) return Files->front();
@@ -73,5 +80,22 @@ QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command
   if (!ParseCount(Parser.value("memory-limit"), 1, 1 << 30, Count))
     return Command + ": --memory-limit takes a whole number of megabytes, at least 1";
   Budget = static_cast<std::size_t>(Count) * 1024 * 1024;
+  return {};
+}
+
+QCommandLineOption TimeLimitOption() {
+  return {"time-limit",
+          "Stop with an error once the command has run this long; nothing is written then.",
+          "SECONDS"};
+}
+
+QString StartTimeLimit(const QCommandLineParser& Parser, const QString& Command,
+                       const QString& File) {
+  if (!Parser.isSet("time-limit")) return {};
+  bool Ok = false;
+  const double Seconds = Parser.value("time-limit").toDouble(&Ok);
+  if (!Ok || !(Seconds > 0 && Seconds <= MaxTimeLimit))
+    return Command + ": --time-limit takes a number of seconds above 0";
+  SetTimeLimit(Seconds, File);
   return {};
 }

@@ -45,3 +45,10 @@ QCommandLineOption MemoryLimitOption();
 // Command when the value is unusable, else empty.
 QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
                         std::size_t& Budget);
+
+// The --time-limit option of the commands that replay.
+QCommandLineOption TimeLimitOption();
+// Starts the time limit given by --time-limit for the command on File (see Watchdog.h); a
+// complaint for Command when the value is unusable, else empty.
+QString StartTimeLimit(const QCommandLineParser& Parser, const QString& Command,
+                       const QString& File);

@@ -1,17 +1,19 @@
 #include "DemoCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include "CommandParsing.h"
 #include "demo/DemoRecording.h"
+#include "export/Console.h"
+#include "export/PathBytes.h"
 
 int RunDemo(const QString& Path, QTextStream& Out, QTextStream& Err) {
   const EventWriter W = DemoRecording();
-  if (!W.SaveToFile(QFile::encodeName(Path).toStdString())) {
-    Err << "tessera: cannot write " << Path << "\n";
-    return 1;
-  }
+  const QByteArray Bytes(reinterpret_cast<const char*>(W.Bytes().data()),
+                         static_cast<qsizetype>(W.Size()));
+  QString Error;
+  const TWriteResult Written = WriteOutputFile(PathBytes(Path), Bytes, Error);
+  if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Path, Error);
   Out << "wrote " << Path << " (" << W.Size() << " bytes, " << DemoWidth << " x " << DemoHeight
       << ")\n";
   return 0;

@@ -76,6 +76,7 @@ void AddExportOptions(QCommandLineParser& Parser) {
       {"quiet", "Show no progress."},
       {"ffmpeg", "The ffmpeg program to encode with (default: ffmpeg on the PATH).", "PROGRAM"},
       MemoryLimitOption(),
+      TimeLimitOption(),
   });
 }
 
@@ -101,9 +102,9 @@ int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStrea
   Parser.setApplicationDescription(
       "Replays a recording once and writes it as a time-lapse clip, through the ffmpeg "
       "program for video. A canvas that changes size is letterboxed into one frame size.\n"
-      "Exit status: 0 when the clip was written, 1 when the recording is broken, its replay "
-      "passes the memory limit or the clip cannot be made (nothing is left under the "
-      "output's name then), 2 for a usage error.");
+      "Exit status: 0 when the clip was written; 1 when the recording is broken, the export "
+      "passes the memory or time limit or the clip cannot be made whole (an existing output "
+      "is left as it was); 2 for a usage error; 128 + N when stopped by signal N.");
   AddExportOptions(Parser);
   int Status = 0;
   const auto File = ParseFileCommand(Parser, Program, "export", "Replay a recording into a clip.",
@@ -113,7 +114,8 @@ int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStrea
   ExportOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
-  const QString Complaint = ReadExportOptions(Parser, Options);
+  QString Complaint = ReadExportOptions(Parser, Options);
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "export", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunExport(Options, Err);
 }

@@ -1,12 +1,12 @@
 #include "InfoCommand.h"
 
-#include <QFile>
-
 #include <chrono>
 
 #include "CommandParsing.h"
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
+#include "export/Console.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ QString StrokeLine(const TStepSurvey& S) {
 }
 
 // Replays the file to its end, timing every step after the first; the canvas stays in Replay.
-void ReplayTimed(TReplay& Replay, const QString& Path, RecordingInfo& Info) {
-  if (!Replay.Open(QFile::encodeName(Path).toStdString())) {
-    Info.ReplayError = "the file changed while it was read";
+void ReplayTimed(TReplay& Replay, const TInputFile& Input, RecordingInfo& Info) {
+  if (!Replay.OpenBytes(Input.Bytes)) {
+    Info.ReplayError = "the replay could not start";
     return;
   }
   for (bool More = Replay.Playing(); More;) {
@@ -78,27 +78,23 @@ QString InfoText(const RecordingInfo& Info) {
 
 int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
   RecordingInfo Info;
-  FileCheck& Check = Info.Check;
-  Check.Path = Options.Input;
+  const FileCheck& Check = Info.Check;
+  const TInputFile Input = ReadRecording(Options.Input);
   {
     TEventPacket Packet;
-    Check.Valid = Packet.LoadFromFile(QFile::encodeName(Options.Input).toStdString(), Check.Locked,
-                                      &Check.Report);
+    Info.Check = CheckInput(Options.Input, Input, Packet);
     if (Check.Valid) Info.Survey = SurveySteps(Packet.Buffer());
   }
   TReplay Replay(Options.BudgetBytes);
-  if (Check.Valid) ReplayTimed(Replay, Options.Input, Info);
+  if (Check.Valid) ReplayTimed(Replay, Input, Info);
   Out << InfoText(Info);
   Out.flush();
   if (!Check.Valid || !Info.ReplayError.isEmpty()) return 1;
   if (Options.Thumbnail.isEmpty()) return 0;
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
-  if (!SavePng(Picture, Options.Thumbnail, Error)) {
-    Err << "tessera: " << Options.Thumbnail << ": cannot write: " << Error << "\n";
-    Err.flush();
-    return 1;
-  }
+  const TWriteResult Written = SavePng(Picture, Options.Thumbnail, Error);
+  if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Options.Thumbnail, Error);
   Out << QString("  thumbnail: %1 (%2 x %3)\n")
              .arg(Options.Thumbnail)
              .arg(Picture.width())
@@ -114,12 +110,13 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
       "Tells what is in a recording: what check tells, and the replay steps, the canvas sizes "
       "over time, the strokes by tool kind, the layers at the end and how long the viewer "
       "would replay it, with and without its drawing wait. The file is replayed once.\n"
-      "Exit status: 0 for a valid recording that replays to its end, 1 otherwise, 2 for a "
-      "usage error.");
+      "Exit status: 0 for a valid recording that replays to its end within the limits, 1 "
+      "otherwise, 2 for a usage error, 128 + N when stopped by signal N.");
   Parser.addOptions({
       {"thumbnail", "Also write the finished picture as a small PNG.", "OUT.png"},
       {"size", "Fit the thumbnail into W x H, aspect kept (default 256x256).", "WxH"},
       MemoryLimitOption(),
+      TimeLimitOption(),
   });
   int Status = 0;
   const auto File = ParseFileCommand(Parser, Program, "info", "Tell what is in a recording.", Rest,
@@ -133,7 +130,8 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
     if (!Options.ThumbnailBox.isValid())
       return UsageError(Err, "info: --size takes WIDTHxHEIGHT, both at least 1");
   }
-  const QString Complaint = ReadMemoryLimit(Parser, "info", Options.BudgetBytes);
+  QString Complaint = ReadMemoryLimit(Parser, "info", Options.BudgetBytes);
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "info", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunInfo(Options, Out, Err);
 }

@@ -1,7 +1,6 @@
 #include "RenderCommand.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <climits>
 
@@ -9,6 +8,7 @@
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
 #include "export/Console.h"
+#include "export/RecordingInput.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
 
 int RunRender(const RenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
-  if (!Replay.Open(QFile::encodeName(Options.Input).toStdString()))
-    return Failure(Err, Options.Input, BrokenText(Replay.ScanReport()));
+  const TInputFile Input = ReadRecording(Options.Input);
+  if (!Replay.OpenBytes(Input.Bytes))
+    return Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
   {
     TProgressLine Progress(Err);
     const auto Text = [&] {
@@ -62,9 +63,7 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
   QImage Picture = CanvasImage(Replay.Paper().Canvas());
   if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
   QString Error;
-  if (!SavePng(Picture, Options.Output, Error))
-    return Failure(Err, Options.Output, "cannot write: " + Error);
-  return 0;
+  return OutputStatus(SavePng(Picture, Options.Output, Error), Err, Options.Output, Error);
 }
 
 int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
@@ -72,14 +71,17 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
       "Replays a recording as the viewer does and writes its canvas as an 8-bit RGB PNG.\n"
-      "Exit status: 0 when the picture was written, 1 when the recording is broken or its "
-      "replay passes the memory limit (no picture is written then), 2 for a usage error.");
+      "Exit status: 0 when the picture was written; 1 when the recording is broken, the "
+      "replay passes the memory or time limit or the picture cannot be written (an existing "
+      "picture is left as it was); 2 for a usage error; 128 + N when stopped by signal N, "
+      "141 when the reader of the picture went away.");
   Parser.addOptions({
       {{"o", "output"}, "The picture to write.", "OUT.png"},
       {"steps", "Stop after N replay steps, the canvas set-up counting as the first.", "N"},
       {"at", "Stop after the first step at which P percent of the stream has been read.", "P"},
       {"size", "Write a smoothly scaled thumbnail that fits in W x H, aspect kept.", "WxH"},
       MemoryLimitOption(),
+      TimeLimitOption(),
   });
   int Status = 0;
   const auto File = ParseFileCommand(Parser, Program, "render",
@@ -89,7 +91,8 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   RenderOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
-  const QString Complaint = ReadRenderOptions(Parser, Options);
+  QString Complaint = ReadRenderOptions(Parser, Options);
+  if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "render", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);
   return RunRender(Options, Err);
 }

@@ -1,6 +1,8 @@
 #include "CanvasImage.h"
 
-#include <QSaveFile>
+#include <QBuffer>
+
+#include "PathBytes.h"
 
 QImage CanvasImage(const TTC& Surface) {
   QImage Picture(Surface.Width(), Surface.Height(), QImage::Format_RGB888);
@@ -26,20 +28,19 @@ QImage Thumbnail(const QImage& Picture, QSize Box) {
                         Qt::SmoothTransformation);
 }
 
-bool SavePng(const QImage& Picture, const QString& Path, QString& Error) {
-  QSaveFile File(Path);
-  if (!File.open(QIODevice::WriteOnly)) {
-    Error = File.errorString();
-    return false;
-  }
-  if (!Picture.save(&File, "PNG")) {
-    File.cancelWriting();
+QByteArray PngBytes(const QImage& Picture) {
+  QByteArray Bytes;
+  QBuffer Buffer(&Bytes);
+  Buffer.open(QIODevice::WriteOnly);
+  if (!Picture.save(&Buffer, "PNG")) return {};
+  return Bytes;
+}
+
+TWriteResult SavePng(const QImage& Picture, const QString& Path, QString& Error) {
+  const QByteArray Bytes = PngBytes(Picture);
+  if (Bytes.isEmpty()) {
     Error = "the PNG could not be encoded";
-    return false;
+    return TWriteResult::Failed;
   }
-  if (!File.commit()) {
-    Error = File.errorString();
-    return false;
-  }
-  return true;
+  return WriteOutputFile(PathBytes(Path), Bytes, Error);
 }

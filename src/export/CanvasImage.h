@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include "OutputFile.h"
 #include "raster/TrueCnvs.h"
 
 // The surface as an 8-bit RGB picture of its size; the top byte of each pixel is dropped.
@@ -15,6 +16,8 @@ QSize FittedSize(QSize Picture, QSize Box);
 // The picture scaled smoothly to fit inside Box with its aspect kept (at least 1 x 1).
 QImage Thumbnail(const QImage& Picture, QSize Box);
 
-// Writes Picture as a PNG under a temporary name and renames it to Path, so that no
-// half-written file is ever left at Path. Error says why when it gives False.
-[[nodiscard]] bool SavePng(const QImage& Picture, const QString& Path, QString& Error);
+// The picture as the bytes of a PNG file; empty when it cannot be encoded.
+QByteArray PngBytes(const QImage& Picture);
+
+// Writes Picture as a PNG file at Path by the rule of WriteOutputFile.
+[[nodiscard]] TWriteResult SavePng(const QImage& Picture, const QString& Path, QString& Error);

@@ -39,6 +39,15 @@ int Failure(QTextStream& Err, const QString& File, const QString& Reason) {
   return 1;
 }
 
+int OutputStatus(TWriteResult Result, QTextStream& Err, const QString& File, const QString& Error) {
+  switch (Result) {
+    case TWriteResult::Written: return 0;
+    case TWriteResult::ReaderGone: return ReaderGoneStatus;
+    case TWriteResult::Failed: break;
+  }
+  return Failure(Err, File, "cannot write: " + Error);
+}
+
 QString BrokenText(const TScanReport& Report) {
   return "broken (" + QString::fromStdString(FaultText(Report)) + ")";
 }

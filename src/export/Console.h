@@ -6,12 +6,19 @@
 
 #include <functional>
 
+#include "OutputFile.h"
 #include "eventfile/EventPacket.h"
 
 // What the commands say on the terminal besides their results.
 
 // Prints "tessera: File: Reason" and gives the exit status of a failed command, 1.
 int Failure(QTextStream& Err, const QString& File, const QString& Reason);
+
+// The exit status of a command that ends by writing an output with Result: 0 when written;
+// when not, 1 with "cannot write" and Error told; when the reader of a pipe went away,
+// ReaderGoneStatus without a word, as a tool ended by SIGPIPE would.
+int OutputStatus(TWriteResult Result, QTextStream& Err, const QString& File, const QString& Error);
+inline constexpr int ReaderGoneStatus = 128 + 13;
 
 // "broken (why)" for a file that failed validation.
 QString BrokenText(const TScanReport& Report);

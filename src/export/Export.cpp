@@ -1,12 +1,13 @@
 #include "Export.h"
 
-#include <QDir>
-#include <QFile>
+#include <sys/stat.h>
+
 #include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "ExportSinks.h"
 #include "FrameQueue.h"
 #include "FrameSchedule.h"
+#include "PathBytes.h"
+#include "RecordingInput.h"
 #include "document/Replay.h"
 #include "eventfile/StepWalk.h"
 
@@ -37,7 +40,7 @@ std::uint64_t FramesFor(double Seconds, double Fps) {
 
 // The clip to make: the frames' steps, how it opens and closes, and the frame layout.
 struct TClipPlan {
-  std::string Input;
+  std::vector<std::uint8_t> Recording;
   std::size_t BudgetBytes = 0;
   TFrameSchedule Schedule = TFrameSchedule::Spread(1, 1, 1);
   TFrameLayout Layout{QSize(2, 2), QSize(), TEvenSides::No};
@@ -50,15 +53,16 @@ struct TClipPlan {
 
 // The first pass: a walk over the records, no replay.
 bool PlanClip(const ExportOptions& Options, TExportFormat Format, TClipPlan& Plan, QString& Error) {
-  Plan.Input = QFile::encodeName(Options.Input).toStdString();
+  TInputFile Input = ReadRecording(Options.Input);
   Plan.BudgetBytes = Options.BudgetBytes;
   TEventPacket Packet;
   bool Locked = false;
   TScanReport Report;
-  if (!Packet.LoadFromFile(Plan.Input, Locked, &Report)) {
-    Error = BrokenText(Report);
+  if (!Packet.LoadFromBytes(Input.Bytes, Locked, &Report)) {
+    Error = RecordingFault(Input, Report);
     return false;
   }
+  Plan.Recording = std::move(Input.Bytes);
   const TStepRange Range = FindStepRange(Packet.Buffer(), Options.From, Options.To);
   Plan.Last = Range.Last;
   Plan.Schedule = Options.Every != 0
@@ -113,7 +117,7 @@ private:
 
   bool Open(TReplay& Replay) {
     const auto Start = TClock::now();
-    const bool Opened = Replay.Open(FPlan.Input);
+    const bool Opened = Replay.OpenBytes(FPlan.Recording);
     FReplayMs += MsSince(Start);
     if (!Opened) FError = BrokenText(Replay.ScanReport());
     return Opened;
@@ -191,15 +195,20 @@ private:
   TClock::time_point FStart = TClock::now();
 };
 
+// ffmpeg runs in the stage folder and names its files relative to it.
+TFfmpegSetup FfmpegSetup(const ExportOptions& Options, const TOutputStage& Stage) {
+  return {Options.Ffmpeg, Stage.Folder(), Options.StallSeconds};
+}
+
 std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& Options,
                                      const TClipPlan& Plan, const TOutputStage& Stage,
                                      std::function<void()> Tick) {
-  if (Format == TExportFormat::PngFolder)
-    return std::make_unique<TPngFolderSink>(Stage.Path("frames"));
+  if (Format == TExportFormat::PngFolder) return std::make_unique<TPngFolderSink>(Stage, "frames");
   const TRawVideo Input{Plan.Layout.FrameSize(), Options.Fps};
-  const QString Target = Stage.Path(Format == TExportFormat::Gif ? "clip.mkv" : "clip");
-  return std::make_unique<TEncoderSink>(
-      Options.Ffmpeg, EncodeArguments(Format, Input, Options.Deadline, Target), std::move(Tick));
+  const char* Target = Format == TExportFormat::Gif ? "clip.mkv" : "clip";
+  return std::make_unique<TEncoderSink>(FfmpegSetup(Options, Stage),
+                                        EncodeArguments(Format, Input, Options.Deadline, Target),
+                                        Target, std::move(Tick));
 }
 
 // Hands every frame of the queue to the sink; on a failure the queue is cancelled.
@@ -223,20 +232,36 @@ bool WriteFrames(TFrameQueue& Queue, IFrameSink& Sink, TExportProgress& Progress
   }
 }
 
-// The GIF's two passes over the staged clip: its palette, then the picture.
+// Runs one pass of ffmpeg over the staged files, shown as the phase Name.
+bool RunPass(TFfmpegProcess& Pass, const QString& Name, TExportProgress& Progress, QString& Error) {
+  Progress.Phase(Name, [&Pass] { return Pass.FramesDone(); });
+  return Pass.Start(Error) && Pass.Finish(Error);
+}
+
+// The GIF's two passes over the staged clip: its palette, then the picture. The palette is a
+// picture, whose writer reports no size; a broken one fails the second pass.
 bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportProgress& Progress,
               QString& Error) {
-  const QString Clip = Stage.Path("clip.mkv");
-  const QString Palette = Stage.Path("palette.png");
-  const QStringList Passes[] = {PaletteArguments(Clip, Palette),
-                                GifArguments(Clip, Palette, Stage.Path("clip"))};
-  const char* Names[] = {"palette", "gif"};
-  for (int I = 0; I < 2; ++I) {
-    TFfmpegProcess Pass(Options.Ffmpeg, Passes[I], Progress.Tick());
-    Progress.Phase(Names[I], [&Pass] { return Pass.FramesDone(); });
-    if (!Pass.Start(Error) || !Pass.Finish(Error)) return false;
+  TFfmpegProcess Palette(FfmpegSetup(Options, Stage), PaletteArguments("clip.mkv", "palette.png"),
+                         Progress.Tick());
+  if (!RunPass(Palette, "palette", Progress, Error)) return false;
+  TFfmpegProcess Gif(FfmpegSetup(Options, Stage), GifArguments("clip.mkv", "palette.png", "clip"),
+                     Progress.Tick());
+  return RunPass(Gif, "gif", Progress, Error) && Gif.HoldsAllBytes("clip", Error);
+}
+
+// Whether the staged clip reads back whole, with all of its frames: a clip cut short by a
+// full disk may lack its index or its last frames.
+bool ReadsBack(const ExportOptions& Options, const TOutputStage& Stage, std::uint64_t Frames,
+               TExportProgress& Progress, QString& Error) {
+  TFfmpegProcess Reading(FfmpegSetup(Options, Stage), ReadBackArguments("clip"), Progress.Tick());
+  if (!RunPass(Reading, "check", Progress, Error)) {
+    Error = "the clip does not read back: " + Error;
+    return false;
   }
-  return true;
+  if (Reading.FramesDone() == static_cast<std::int64_t>(Frames)) return true;
+  Error = QString("the clip holds %1 of its %2 frames").arg(Reading.FramesDone()).arg(Frames);
+  return false;
 }
 
 std::size_t QueueCapacity(QSize Frame) {
@@ -245,21 +270,32 @@ std::size_t QueueCapacity(QSize Frame) {
                                  MaxQueuedFrames);
 }
 
+bool IsEmptyFolder(const std::string& Path) {
+  std::error_code Unreadable;
+  return std::filesystem::is_empty(Path, Unreadable) && !Unreadable;
+}
+
 // What stands under the output's name and would keep a finished export from taking it.
-QString OutputObstacle(const QString& Output, TExportFormat Format) {
-  const QFileInfo Info(Output);
-  if (!Info.exists()) return {};
-  if (Format != TExportFormat::PngFolder) return Info.isDir() ? "is a folder" : QString();
-  if (Info.isDir() && QDir(Output).isEmpty()) return {};
-  return "already exists and is not an empty folder";
+QString OutputObstacle(const TOutputTarget& Target, TExportFormat Format) {
+  const bool Frames = Format == TExportFormat::PngFolder;
+  switch (Target.Kind) {
+    case TOutputKind::Missing: return {};
+    case TOutputKind::Regular:
+      return Frames ? "already exists and is not an empty folder" : QString();
+    case TOutputKind::Folder:
+      if (!Frames) return "is a folder";
+      return IsEmptyFolder(Target.Path) ? QString() : "already exists and is not an empty folder";
+    default: return "is neither a file nor a folder: an export writes only those";
+  }
 }
 
 // Runs the replay and the writer at once, then puts the output in place. On a failure,
 // Error says why and Culprit names the file it concerns.
-bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPlan& Plan,
-              QTextStream& Err, ExportTimings& Timings, QString& Culprit, QString& Error) {
+bool MakeClip(const ExportOptions& Options, const TOutputTarget& Target, TExportFormat Format,
+              const TClipPlan& Plan, QTextStream& Err, ExportTimings& Timings, QString& Culprit,
+              QString& Error) {
   Culprit = Options.Output;
-  TOutputStage Stage(Options.Output);
+  TOutputStage Stage(Target.Path);
   if (!Stage.Ready(Error)) return false;
   TExportProgress Progress(Err, Options.Progress, Plan.TotalFrames());
   const std::unique_ptr<IFrameSink> Sink = MakeSink(Format, Options, Plan, Stage, Progress.Tick());
@@ -281,8 +317,11 @@ bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPla
   if (!Written) return false;
 
   const auto Start = TClock::now();
-  const bool Finished = Sink->Finish(Error) &&
-                        (Format != TExportFormat::Gif || WriteGif(Options, Stage, Progress, Error));
+  const bool Video = Format != TExportFormat::PngFolder;
+  const bool Finished =
+      Sink->Finish(Error) &&
+      (Format != TExportFormat::Gif || WriteGif(Options, Stage, Progress, Error)) &&
+      (!Video || ReadsBack(Options, Stage, Plan.TotalFrames(), Progress, Error));
   Timings.FinishMs = MsSince(Start);
   Progress.Update(TLineUpdate::Final);
   return Finished && Stage.Commit(Format == TExportFormat::PngFolder ? "frames" : "clip", Error);
@@ -291,15 +330,16 @@ bool MakeClip(const ExportOptions& Options, TExportFormat Format, const TClipPla
 }  // namespace
 
 bool OutputFormat(const QString& Output, TExportFormat& Format) {
-  const QFileInfo Info(Output);
-  const QString Suffix = Info.suffix().toLower();
+  const QString Suffix = QFileInfo(Output).suffix().toLower();
+  struct stat Info {};
+  const bool Folder = stat(PathBytes(Output).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
   if (Suffix == "mp4")
     Format = TExportFormat::Mp4;
   else if (Suffix == "webm")
     Format = TExportFormat::WebM;
   else if (Suffix == "gif")
     Format = TExportFormat::Gif;
-  else if (Output.endsWith('/') || Info.isDir() || Suffix.isEmpty())
+  else if (Output.endsWith('/') || Folder || Suffix.isEmpty())
     Format = TExportFormat::PngFolder;
   else
     return false;
@@ -315,13 +355,17 @@ int RunExport(const ExportOptions& Options, QTextStream& Err, ExportTimings* Tim
   if (!OutputFormat(Options.Output, Format))
     return Failure(Err, Options.Output,
                    "unknown kind of output: give .mp4, .webm, .gif or a folder");
-  const QString Obstacle = OutputObstacle(Options.Output, Format);
+  TOutputTarget Target;
+  QString Error;
+  if (!ResolveOutput(PathBytes(Options.Output), Target, Error))
+    return Failure(Err, Options.Output, Error);
+  const QString Obstacle = OutputObstacle(Target, Format);
   if (!Obstacle.isEmpty()) return Failure(Err, Options.Output, Obstacle);
   TClipPlan Plan;
-  QString Error;
   if (!PlanClip(Options, Format, Plan, Error)) return Failure(Err, Options.Input, Error);
   QString Culprit;
-  if (!MakeClip(Options, Format, Plan, Err, T, Culprit, Error)) return Failure(Err, Culprit, Error);
+  if (!MakeClip(Options, Target, Format, Plan, Err, T, Culprit, Error))
+    return Failure(Err, Culprit, Error);
   T.Frames = static_cast<std::int64_t>(Plan.TotalFrames());
   T.TotalMs = MsSince(Start);
   return 0;

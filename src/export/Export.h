@@ -9,6 +9,7 @@
 
 #include "Console.h"
 #include "FfmpegArguments.h"
+#include "FfmpegProcess.h"
 #include "document/Replay.h"
 
 // What `tessera export` was asked for.
@@ -25,6 +26,7 @@ struct ExportOptions {
   float To = 100;           // and where it ends
   TProgressShown Progress = TProgressShown::Yes;
   QString Ffmpeg = "ffmpeg";
+  double StallSeconds = TFfmpegSetup().StallSeconds;  // see TFfmpegSetup
   TVp9Deadline Deadline = TVp9Deadline::Good;
   std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };
@@ -41,7 +43,7 @@ struct ExportTimings {
   double ComposeMs = 0;  // making frames from the canvas
   double EncoderMs = 0;  // the writer handing frames over and waiting for the encoder
   double FramesMs = 0;   // the writer waiting for the replay's next frame
-  double FinishMs = 0;   // the encoder finishing after the last frame (and the GIF passes)
+  double FinishMs = 0;   // the encoder finishing after the last frame, the GIF passes, the check
   std::int64_t Frames = 0;
 };
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QDir>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <functional>
@@ -12,23 +10,7 @@
 #include "FfmpegArguments.h"
 #include "FfmpegProcess.h"
 #include "FrameLayout.h"
-
-// A hidden folder beside the output that an export writes into; only a finished export is
-// renamed to the output's name, so nothing half-written ever stands there. The folder goes
-// with whatever is left in it.
-class TOutputStage {
-public:
-  explicit TOutputStage(const QString& Output);
-
-  [[nodiscard]] bool Ready(QString& Error) const;
-  QString Path(const QString& Name) const { return FDir.filePath(Name); }
-  // Renames the staged file or folder Name to the output (a file there is replaced).
-  [[nodiscard]] bool Commit(const QString& Name, QString& Error);
-
-private:
-  QString FOutput;
-  QTemporaryDir FDir;
-};
+#include "OutputFile.h"
 
 // Where the frames of an export go, one after another.
 class IFrameSink {
@@ -41,32 +23,39 @@ public:
   virtual std::int64_t FramesDone() const = 0;
 };
 
-// Frames piped to an ffmpeg encode.
+// Frames piped to an ffmpeg encode into the file Target of ffmpeg's folder; finished when
+// the file holds every byte ffmpeg wrote.
 class TEncoderSink : public IFrameSink {
 public:
-  TEncoderSink(const QString& Program, const QStringList& Arguments, std::function<void()> Tick)
-      : FProcess(Program, Arguments, std::move(Tick)) {}
+  TEncoderSink(const TFfmpegSetup& Setup, const QStringList& Arguments, std::string Target,
+               std::function<void()> Tick)
+      : FProcess(Setup, Arguments, std::move(Tick)), FTarget(std::move(Target)) {}
   bool Start(QString& Error) override { return FProcess.Start(Error); }
   bool Write(const TFrame& Frame, QString& Error) override;
-  bool Finish(QString& Error) override { return FProcess.Finish(Error); }
+  bool Finish(QString& Error) override {
+    return FProcess.Finish(Error) && FProcess.HoldsAllBytes(FTarget, Error);
+  }
   std::int64_t FramesDone() const override { return FProcess.FramesDone(); }
 
 private:
   TFfmpegProcess FProcess;
+  std::string FTarget;
 };
 
-// Frames as numbered PNG files frame000001.png, ... in a folder.
+// Frames as numbered PNG files frame000001.png, ... in the folder Name of a stage.
 class TPngFolderSink : public IFrameSink {
 public:
-  explicit TPngFolderSink(const QString& Folder) : FFolder(Folder) {}
+  TPngFolderSink(const TOutputStage& Stage, std::string Name)
+      : FStage(Stage.Folder()), FName(std::move(Name)) {}
+  ~TPngFolderSink() override;
   bool Start(QString& Error) override;
   bool Write(const TFrame& Frame, QString& Error) override;
   bool Finish(QString&) override { return true; }
   std::int64_t FramesDone() const override { return FDone; }
 
 private:
-  QString FileName(std::int64_t Number) const;
-
-  QString FFolder;
+  int FStage;
+  std::string FName;
+  int FFolder = -1;
   std::int64_t FDone = 0;
 };

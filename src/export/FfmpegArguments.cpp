@@ -45,6 +45,10 @@ QStringList PaletteArguments(const QString& Clip, const QString& Palette) {
                                 "-update", "1",  "-f",  "image2",     Palette};
 }
 
+QStringList ReadBackArguments(const QString& Clip) {
+  return Common() + QStringList{"-i", Clip, "-map", "0:v:0", "-c", "copy", "-f", "null", "-"};
+}
+
 QStringList GifArguments(const QString& Clip, const QString& Palette, const QString& Target) {
   return Common() + QStringList{"-i",    Clip, "-i", Palette, "-lavfi", "paletteuse",
                                 "-loop", "0",  "-f", "gif",   Target};

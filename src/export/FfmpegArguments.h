@@ -27,3 +27,5 @@ QStringList EncodeArguments(TExportFormat Format, const TRawVideo& Input, TVp9De
 QStringList PaletteArguments(const QString& Clip, const QString& Palette);
 // The GIF's second pass: the clip mapped through its palette.
 QStringList GifArguments(const QString& Clip, const QString& Palette, const QString& Target);
+// Reads the video of a finished clip back without decoding it; its progress counts the frames.
+QStringList ReadBackArguments(const QString& Clip);

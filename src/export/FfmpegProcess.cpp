@@ -1,5 +1,13 @@
 #include "FfmpegProcess.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
 #include <utility>
 
 namespace {
@@ -7,35 +15,75 @@ namespace {
 constexpr int PollMs = 200;
 constexpr qsizetype ErrorTailBytes = 4000;
 
+// ffmpeg starts in another folder: a program named by a relative path is found from ours.
+QString ProgramPath(const QString& Program) {
+  if (!Program.contains('/') || Program.startsWith('/')) return Program;
+  return QDir::current().absoluteFilePath(Program);
+}
+
+// The processor time a process has used, in clock ticks; -1 when it cannot be read.
+long long ProcessorTicks(qint64 Process) {
+  QFile Stat(QString("/proc/%1/stat").arg(Process));
+  if (!Stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray Line = Stat.readAll();
+  // After the name in parentheses: the state, then ten fields, then user and system time.
+  const QList<QByteArray> Fields = Line.mid(Line.lastIndexOf(')') + 2).split(' ');
+  if (Fields.size() < 13) return -1;
+  return Fields[11].toLongLong() + Fields[12].toLongLong();
+}
+
+// Runs in the child between fork and exec; only async-signal-safe calls.
+void PrepareChild(pid_t Parent, int Folder) {
+  // Dies with the thread that started it; a parent gone before this line is seen here.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != Parent) _exit(127);
+  // ffmpeg gets the signals our threads leave to the watchdog, and SIGPIPE's default.
+  sigset_t None;
+  sigemptyset(&None);
+  sigprocmask(SIG_SETMASK, &None, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  if (Folder >= 0 && fchdir(Folder) != 0) _exit(127);
+}
+
 }  // namespace
 
-TFfmpegProcess::TFfmpegProcess(QString Program, QStringList Arguments, std::function<void()> Tick)
-    : FProgram(std::move(Program)), FArguments(std::move(Arguments)), FTick(std::move(Tick)) {}
+TFfmpegProcess::TFfmpegProcess(const TFfmpegSetup& Setup, QStringList Arguments,
+                               std::function<void()> Tick)
+    : FSetup(Setup), FArguments(std::move(Arguments)), FTick(std::move(Tick)) {}
 
 TFfmpegProcess::~TFfmpegProcess() {
-  if (FProcess.state() == QProcess::NotRunning) return;
-  FProcess.kill();
-  FProcess.waitForFinished();
+  if (FProcess.state() != QProcess::NotRunning) Stop();
 }
 
 bool TFfmpegProcess::Start(QString& Error) {
-  FProcess.start(FProgram, FArguments);
-  if (FProcess.waitForStarted()) return true;
+  const pid_t Parent = getpid();
+  const int Folder = FSetup.Folder;
+  FProcess.setChildProcessModifier([Parent, Folder] { PrepareChild(Parent, Folder); });
+  FProcess.start(ProgramPath(FSetup.Program), FArguments);
+  if (FProcess.waitForStarted()) {
+    FWatched = std::make_unique<TWatchedChild>(static_cast<pid_t>(FProcess.processId()));
+    FLastSign.start();
+    return true;
+  }
   Error = QString("cannot run ffmpeg '%1': %2 (install ffmpeg, or name it with --ffmpeg)")
-              .arg(FProgram, FProcess.errorString());
+              .arg(FSetup.Program, FProcess.errorString());
   return false;
 }
 
 bool TFfmpegProcess::Write(const void* Data, std::int64_t Size, QString& Error) {
   bool Running = FProcess.state() == QProcess::Running &&
                  FProcess.write(static_cast<const char*>(Data), Size) == Size;
+  FLastSign.restart();
   while (Running && FProcess.bytesToWrite() > 0) {
+    const qint64 Left = FProcess.bytesToWrite();
     Running = FProcess.waitForBytesWritten(PollMs) || FProcess.state() == QProcess::Running;
-    ReadOutput();
+    const bool Sign = ReadOutput() || FProcess.bytesToWrite() < Left;
     if (FTick) FTick();
+    if (Running && StoppedStalled(Sign, Error)) return false;
   }
   if (Running) return true;
   FProcess.waitForFinished();
+  FWatched.reset();
   ReadOutput();
   Error = Failure("stopped before it had all frames");
   return false;
@@ -43,24 +91,82 @@ bool TFfmpegProcess::Write(const void* Data, std::int64_t Size, QString& Error) 
 
 bool TFfmpegProcess::Finish(QString& Error) {
   FProcess.closeWriteChannel();
+  FLastSign.restart();
   while (!FProcess.waitForFinished(PollMs)) {
-    ReadOutput();
+    const bool Sign = ReadOutput();
     if (FTick) FTick();
     if (FProcess.state() == QProcess::NotRunning) break;
+    if (StoppedStalled(Sign, Error)) return false;
   }
+  FWatched.reset();
   ReadOutput();
-  if (FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0) return true;
-  Error = Failure("failed");
+  if (FProcess.exitStatus() != QProcess::NormalExit || FProcess.exitCode() != 0) {
+    Error = Failure("failed");
+  } else if (!FErrorTail.trimmed().isEmpty()) {
+    Error = Failure("reported errors");
+  } else if (!FEnded) {
+    Error = Failure("ended without its final report");
+  } else {
+    return true;
+  }
   return false;
 }
 
-void TFfmpegProcess::ReadOutput() {
+bool TFfmpegProcess::HoldsAllBytes(const std::string& Name, QString& Error) const {
+  struct stat Info {};
+  if (fstatat(FSetup.Folder, Name.c_str(), &Info, 0) != 0) {
+    Error = "ffmpeg reported success but made no file";
+    return false;
+  }
+  if (Info.st_size == FBytesWritten) return true;
+  Error = QString("the file holds %1 bytes, but ffmpeg reports writing %2")
+              .arg(static_cast<qint64>(Info.st_size))
+              .arg(FBytesWritten);
+  return false;
+}
+
+bool TFfmpegProcess::ReadOutput() {
+  bool Came = false;
   while (FProcess.canReadLine()) {
     const QByteArray Line = FProcess.readLine().trimmed();
+    Came = true;
     if (Line.startsWith("frame=")) FFramesDone = Line.mid(6).toLongLong();
+    if (Line.startsWith("total_size=")) {
+      bool Known = false;
+      FBytesWritten = Line.mid(11).toLongLong(&Known);
+      if (!Known) FBytesWritten = -1;
+    }
+    if (Line == "progress=end") FEnded = true;
   }
   FErrorTail += FProcess.readAllStandardError();
   if (FErrorTail.size() > ErrorTailBytes) FErrorTail = FErrorTail.right(ErrorTailBytes);
+  return Came;
+}
+
+bool TFfmpegProcess::StoppedStalled(bool Sign, QString& Error) {
+  if (Sign || FLastSign.elapsed() <= static_cast<qint64>(FSetup.StallSeconds * 1000)) {
+    if (Sign) FLastSign.restart();
+    return false;
+  }
+  // Quiet for the stall time; still at work if it used the processor since last asked.
+  const long long Ticks = ProcessorTicks(FProcess.processId());
+  if (Ticks != FLastTicks) {
+    FLastTicks = Ticks;
+    FLastSign.restart();
+    return false;
+  }
+  Stop();
+  const QString Said = QString::fromUtf8(FErrorTail).trimmed();
+  Error = QString("ffmpeg stalled: no sign of work for %1 s, so it was stopped%2")
+              .arg(FSetup.StallSeconds)
+              .arg(Said.isEmpty() ? "" : ": " + Said);
+  return true;
+}
+
+void TFfmpegProcess::Stop() {
+  FProcess.kill();
+  FProcess.waitForFinished();
+  FWatched.reset();
 }
 
 QString TFfmpegProcess::Failure(const QString& What) {

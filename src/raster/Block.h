@@ -133,6 +133,10 @@ public:
   void FillChannelRect(int X, int Y, int W, int H, std::uint8_t V);
   void CopyChannelTo(TBlock& Dst, int DX, int DY) const;
   void CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
+  // Raises the N pixels from (X, Y) along the row to Values[0..N-1] where they are lower:
+  // the maximum rule of the coverage primitives, a run at a time. Like those, it writes (and
+  // creates) a tile only where a pixel rises.
+  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
 
   // Drawing primitives (BlockDraw.cpp).
   void DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
@@ -148,6 +152,8 @@ public:
   void MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const;
 
 private:
+  friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
+
   using TTileKind = ::TTileKind;
 
   // Tile positions written since the last ClearChannel (or since the tiles were freed).

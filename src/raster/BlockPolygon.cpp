@@ -1,6 +1,7 @@
 // TBlock::FillPolygon: anti-aliased coverage of a closed outline, drawn as horizontal spans
 // between the edge crossings of every row and vertical spans between those of every column,
-// combined by the maximum rule.
+// combined by the maximum rule. This file holds the outline and edge set-up and the plain
+// form of the passes, kept as the reference the fast form (BlockPolygonFast.cpp) is held to.
 
 #include <algorithm>
 #include <cmath>
@@ -9,30 +10,12 @@
 #include <vector>
 
 #include "Block.h"
+#include "BlockPolygonScan.h"
+#include "PixelKernels.h"
 
 namespace {
 
 using i64 = std::int64_t;
-
-// An edge of the outline ready for its crossings with the scan lines of one pass: its ends
-// ordered along the scan axis B (the lines run along A), with what the crossing formula takes
-// from them evaluated once. The line B = S is crossed when B0 <= S <= B1, at
-// A0 + ((S - B0) * (A1 - A0)) / (B1 - B0), in float as written.
-struct TScanEdge {
-  float A0, B0, B1;
-  float DA, DB;  // A1 - A0 and B1 - B0
-  float Slope;   // |DA / DB|
-  bool Flat;     // the edge spans at least as many columns as rows, in either pass
-  int Index;
-  int FirstLine = 0;  // floor(B0) .. floor(B1), held to the pass: the lines it may cross (line
-  int LastLine = 0;   // L is sampled from L to L + 0.75)
-
-  bool Crossing(float S, float& At) const {
-    if (!(B0 <= S && S <= B1)) return false;
-    At = A0 + ((S - B0) * DA) / DB;
-    return true;
-  }
-};
 
 // The edge (A0, B0)-(A1, B1) ready for lines along A; none when it runs along them (B0 = B1).
 std::optional<TScanEdge> ScanEdge(float A0, float B0, float A1, float B1, bool Flat, int Index) {
@@ -84,17 +67,34 @@ int CloseOutline(TPoint* Points, int Count) {
   return Remaining < 4 ? 0 : Remaining;
 }
 
-enum class TScanAxis { Rows, Columns };
-
-struct TCrossing {
-  float At;
-  float Slope;
-  bool Inset;  // the span end moves inward by half the slope
+struct TCrossing : TLineCrossing {
   int Index;
 };
 
-// The edges that can cross lines FirstLine..LastLine, the larger of each edge's two scan-axis
-// coordinates first reduced by 0.01, ordered by the first line they may cross.
+// The edge's crossing of the scan line Line: the mean of its crossings at Line, Line + 0.25,
+// Line + 0.5 and Line + 0.75, summed in that order.
+std::optional<TCrossing> EdgeCrossing(const TScanEdge& E, TScanAxis Axis, int Line) {
+  float Sum = 0.0f;
+  int Found = 0;
+  for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
+    float At;
+    if (E.Crossing(static_cast<float>(Line) + Offset, At)) {
+      Sum += At;
+      ++Found;
+    }
+  }
+  if (Found == 0) return std::nullopt;
+  return TCrossing{{Sum / static_cast<float>(Found), E.Slope, E.Inset(Axis)}, E.Index};
+}
+
+// Canvas-sized blocks take the fast passes, whose line buffers span the block; the passes
+// over a larger block (never a selection mask) draw their spans one by one.
+bool FitsLineBuffers(const TBlock& Block) {
+  return Block.Width() / TileSize < GridSize && Block.Height() / TileSize < GridSize;
+}
+
+}  // namespace
+
 std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis,
                                  int FirstLine, int LastLine) {
   std::vector<TScanEdge> Edges;
@@ -116,36 +116,17 @@ std::vector<TScanEdge> ScanEdges(const TPoint* Points, int Count, TScanAxis Axis
     E->LastLine = LineOf(E->B1);
     Edges.push_back(*E);
   }
-  std::sort(Edges.begin(), Edges.end(),
-            [](const TScanEdge& L, const TScanEdge& R) { return L.FirstLine < R.FirstLine; });
+  std::stable_sort(Edges.begin(), Edges.end(), [](const TScanEdge& L, const TScanEdge& R) {
+    return L.FirstLine < R.FirstLine;
+  });
   return Edges;
 }
 
-// The edge's crossing of the scan line Line: the mean of its crossings at Line, Line + 0.25,
-// Line + 0.5 and Line + 0.75, summed in that order.
-std::optional<TCrossing> EdgeCrossing(const TScanEdge& E, TScanAxis Axis, int Line) {
-  float Sum = 0.0f;
-  int Found = 0;
-  for (const float Offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
-    float At;
-    if (E.Crossing(static_cast<float>(Line) + Offset, At)) {
-      Sum += At;
-      ++Found;
-    }
-  }
-  if (Found == 0) return std::nullopt;
-  return TCrossing{Sum / static_cast<float>(Found), E.Slope,
-                   Axis == TScanAxis::Rows ? E.Flat : !E.Flat, E.Index};
-}
-
-// One pass over lines FirstLine..LastLine: per line the crossings of the edges that reach it
-// (an active list, so a long outline costs per line only the edges near it), ordered by
-// position and, for equal positions, by edge (the order a stable sort of the edge-ordered
-// list gives), then a span between each pair.
-void ScanPolygon(TBlock& Block, const TPoint* Points, int Count, TScanAxis Axis, int FirstLine,
-                 int LastLine) {
-  if (FirstLine > LastLine) return;
-  const std::vector<TScanEdge> Edges = ScanEdges(Points, Count, Axis, FirstLine, LastLine);
+// The crossings of the edges that reach a line (an active list, so a long outline costs per
+// line only the edges near it), ordered by position and, for equal positions, by edge (the
+// order a stable sort of the edge-ordered list gives), then a span between each pair.
+void ScanPolygonPlain(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
+                      int FirstLine, int LastLine) {
   const float Limit =
       static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
   std::vector<const TScanEdge*> Active;
@@ -163,15 +144,8 @@ void ScanPolygon(TBlock& Block, const TPoint* Points, int Count, TScanAxis Axis,
       return L.At < R.At || (L.At == R.At && L.Index < R.Index);
     });
     for (std::size_t K = 0; K + 1 < Crossings.size(); K += 2) {
-      const TCrossing& First = Crossings[K];
-      const TCrossing& Second = Crossings[K + 1];
-      float A = std::min(First.At, Second.At);
-      float B = std::max(First.At, Second.At);
-      if (A < 0.0f) A = 0.0f;
-      if (B > Limit) B = Limit;
-      if (First.Inset) A = A + First.Slope / 2.0f;
-      if (Second.Inset) B = B - Second.Slope / 2.0f;
-      if (!(B > A)) continue;
+      float A, B;
+      if (!PairSpan(Crossings[K], Crossings[K + 1], Limit, A, B)) continue;
       if (Axis == TScanAxis::Rows)
         Block.DrawChannelRowSpan(Line, 255, A, B, 1.0f);
       else
@@ -179,8 +153,6 @@ void ScanPolygon(TBlock& Block, const TPoint* Points, int Count, TScanAxis Axis,
     }
   }
 }
-
-}  // namespace
 
 void TBlock::FillPolygon(TPoint* Points, int Count) {
   Count = CloseOutline(Points, Count);
@@ -192,9 +164,14 @@ void TBlock::FillPolygon(TPoint* Points, int Count) {
     MaxX = std::max(MaxX, Points[I].X);
     MaxY = std::max(MaxY, Points[I].Y);
   }
-  ScanPolygon(*this, Points, Count, TScanAxis::Rows, std::max(MinY, 0), std::min(MaxY, Height()));
-  ScanPolygon(*this, Points, Count, TScanAxis::Columns, std::max(MinX, 0),
-              std::min(MaxX, Width()));
+  const bool Fast = ActiveKernelPath() != KernelPath::Reference && FitsLineBuffers(*this);
+  const auto Scan = [&](TScanAxis Axis, int FirstLine, int LastLine) {
+    if (FirstLine > LastLine) return;
+    const std::vector<TScanEdge> Edges = ScanEdges(Points, Count, Axis, FirstLine, LastLine);
+    (Fast ? ScanPolygonFast : ScanPolygonPlain)(*this, Edges, Axis, FirstLine, LastLine);
+  };
+  Scan(TScanAxis::Rows, std::max(MinY, 0), std::min(MaxY, Height()));
+  Scan(TScanAxis::Columns, std::max(MinX, 0), std::min(MaxX, Width()));
 }
 
 void PolygonBounds(const TPoint* Points, int Count, int& X, int& Y, int& W, int& H) {

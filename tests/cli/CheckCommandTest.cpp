@@ -83,9 +83,10 @@ TEST(CheckCommand, AMissingFileIsUnreadable) {
   const FileCheck Check = CheckFile(QString::fromStdString(Missing.Path()));
   EXPECT_FALSE(Check.Valid);
   EXPECT_EQ(CheckText(Check),
-            QString::fromStdString(Missing.Path()) + ": broken (unreadable), not locked\n");
+            QString::fromStdString(Missing.Path()) + ": unreadable (no such file), not locked\n");
   const QJsonObject Json = QJsonDocument::fromJson(CheckJson(Check)).object();
   EXPECT_EQ(Json["fault"].toString(), "unreadable");
+  EXPECT_EQ(Json["reason"].toString(), "no such file");
   EXPECT_TRUE(Json["canvas"].isNull());
 }
 

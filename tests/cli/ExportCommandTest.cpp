@@ -50,6 +50,7 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
       {"size of 0", {In, "-o", Out, "--size", "0x240"}, "--size takes WIDTHxHEIGHT"},
       {"unknown extension", {In, "-o", F.Path("out.avi")}, "must end in .mp4, .webm or .gif"},
       {"memory limit of 0", {In, "-o", Out, "--memory-limit", "0"}, "--memory-limit takes"},
+      {"negative time limit", {In, "-o", Out, "--time-limit", "-1"}, "--time-limit takes"},
   };
   for (const auto& C : Cases) {
     const ToolResult R = Tessera(QStringList{"export"} + C.Arguments);
@@ -81,7 +82,7 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
       {"broken recording",
        {F.Path("broken.vur"), "-o", F.Path("a.mp4")},
        "broken (unknown code 1000 at offset 6)"},
-      {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "broken (unreadable)"},
+      {"missing recording", {F.Path("none.vur"), "-o", F.Path("a.mp4")}, "unreadable (no such file)"},
       {"over the memory limit",
        {F.Path("large.vur"), "-o", F.Path("a"), "--memory-limit", "1", "--every", "1"},
        "memory budget"},
@@ -102,6 +103,30 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
   }
   EXPECT_EQ(F.Others(), (QStringList{"broken.vur", "full", "large.vur", "taken.mp4"}));
   EXPECT_EQ(QDir(F.Path("full")).entryList(QDir::Files), QStringList{"keep.png"});
+}
+
+// Names as users give them: a folder with a trailing slash, new or empty; a folder whose
+// name ffmpeg would read as a pattern of numbered files.
+TEST(ExportCommand, TakesFoldersWithATrailingSlashAndNamesLikePatterns) {
+  const ExportFolder F(Turning());
+  ASSERT_TRUE(QDir().mkpath(F.Path("empty")));
+  ASSERT_TRUE(QDir().mkpath(F.Path("x%03d")));
+  const struct {
+    const char* Output;
+    const char* Made;  // a frame, or the clip
+  } Cases[] = {
+      {"new/", "new/frame000001.png"},
+      {"empty/", "empty/frame000001.png"},
+      {"x%03d/clip.gif", "x%03d/clip.gif"},
+      {"frames%d/", "frames%d/frame000001.png"},
+  };
+  for (const auto& C : Cases) {
+    const ToolResult R =
+        Tessera({"export", F.Input(), "-o", F.Path(C.Output), "--every", "1", "--quiet"});
+    EXPECT_EQ(R.Status, 0) << C.Output << ": " << R.Err.toStdString();
+    EXPECT_TRUE(QFileInfo(F.Path(C.Made)).isFile()) << C.Output;
+  }
+  EXPECT_EQ(F.Others(), (QStringList{"empty", "frames%d", "new", "x%03d"}));
 }
 
 constexpr std::uint32_t Grey = 0x606060, White = 0xFFFFFF, Red = 0xE01010, Blue = 0x1020E0;

@@ -132,7 +132,7 @@ TEST(Render, FailuresLeaveNoPicture) {
   };
   const Case Cases[] = {
       {"a broken file", {B, "-o", Png}, 1, "broken (unknown code 1000 at offset 6)"},
-      {"a missing file", {G + ".missing", "-o", Png}, 1, "broken (unreadable)"},
+      {"a missing file", {G + ".missing", "-o", Png}, 1, "unreadable (no such file)"},
       {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory budget of 20 MiB"},
       {"an unwritable picture", {G, "-o", Png + "/no/such/folder.png"}, 1, "cannot write"},
       {"no picture named", {G}, 2, "no output picture"},
@@ -146,6 +146,8 @@ TEST(Render, FailuresLeaveNoPicture) {
       {"--size without a height", {G, "-o", Png, "--size", "300"}, 2, "--size"},
       {"--size of zero", {G, "-o", Png, "--size", "0x10"}, 2, "--size"},
       {"--memory-limit 0", {G, "-o", Png, "--memory-limit", "0"}, 2, "--memory-limit"},
+      {"--time-limit 0", {G, "-o", Png, "--time-limit", "0"}, 2, "--time-limit takes"},
+      {"--time-limit of words", {G, "-o", Png, "--time-limit", "soon"}, 2, "--time-limit takes"},
   };
   for (const Case& C : Cases) {
     const ToolResult R = Tessera(QStringList{"render"} + C.Arguments);

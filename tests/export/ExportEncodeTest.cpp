@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -10,12 +11,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "demo/DemoRecording.h"
 #include "export/Export.h"
 #include "export/FfmpegArguments.h"
 #include "support/ExportFolder.h"
 #include "support/QtPrinting.h"
+#include "support/SpecialFiles.h"
 #include "support/ToolRun.h"
 #include "support/TwoBlocks.h"
 
@@ -74,9 +77,16 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   const ExportFolder F(TwoBlocks());
   const QString Args = F.Path("args.txt");
   ExportOptions O = Options(F, "clip.mp4");
-  O.Ffmpeg = F.Script("fake-ffmpeg", QString("printf '%s\\n' \"$@\" > '%1'\n"
-                                             "for a; do last=$a; done\ncat > \"$last\"")
-                                         .arg(Args));
+  constexpr int FrameBytes = 8 * 6 * 4;
+  // Records its arguments and folder, and writes what it reads into its last argument.
+  const QString Encode = QString(
+                             "printf '%s\\n' \"$@\" > '%1'\npwd > '%2'\n"
+                             "for a; do last=$a; done\ncat > \"$last\"\n")
+                             .arg(Args, F.Path("folder.txt")) +
+                         ExportFolder::ReportWritten("\"$last\"");
+  const QString ReadBack =
+      ExportFolder::ReportFrames(QString("$(( $(wc -c < clip) / %1 ))").arg(FrameBytes));
+  O.Ffmpeg = F.StandIn("fake-ffmpeg", Encode, ReadBack);
   O.Fps = 10;
   O.Every = 1;
   O.Hold = 0.2;  // twice the finished picture
@@ -87,19 +97,19 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   ASSERT_TRUE(Arguments.open(QIODevice::ReadOnly));
   QStringList Got = QString::fromUtf8(Arguments.readAll()).split('\n', Qt::SkipEmptyParts);
   ASSERT_FALSE(Got.isEmpty());
-  const QString Staged = Got.takeLast();
-  QStringList Want = EncodeArguments(TExportFormat::Mp4, {{8, 6}, 10}, TVp9Deadline::Good, "");
-  Want.removeLast();  // the target, staged beside the output
-  EXPECT_EQ(Got, Want);
-  EXPECT_TRUE(QFileInfo(Staged).dir().dirName().startsWith(".tessera-export-"))
-      << Staged.toStdString();
-  EXPECT_EQ(F.Others(), (QStringList{"args.txt", "clip.mp4", "fake-ffmpeg"}));
+  EXPECT_EQ(Got, EncodeArguments(TExportFormat::Mp4, {{8, 6}, 10}, TVp9Deadline::Good, "clip"));
+  QFile Folder(F.Path("folder.txt"));
+  ASSERT_TRUE(Folder.open(QIODevice::ReadOnly));
+  const QString Staged = QString::fromUtf8(Folder.readAll()).trimmed();
+  EXPECT_TRUE(QFileInfo(Staged).fileName().startsWith(".tessera-stage-"))
+      << "ffmpeg runs in the stage folder beside the output: " << Staged.toStdString();
+  EXPECT_EQ(QFileInfo(Staged).dir().path(), QFileInfo(F.Path("clip.mp4")).dir().path());
+  EXPECT_EQ(F.Others(), (QStringList{"args.txt", "clip.mp4", "fake-ffmpeg", "folder.txt"}));
 
   // What ffmpeg read: the steps 1 to 4, the last twice more, 8 x 6 each.
   QFile Clip(F.Path("clip.mp4"));
   ASSERT_TRUE(Clip.open(QIODevice::ReadOnly));
   const QByteArray Bytes = Clip.readAll();
-  constexpr int FrameBytes = 8 * 6 * 4;
   ASSERT_EQ(Bytes.size(), 6 * FrameBytes);
   const int Blocks[] = {0, 1, 2, 2, 2, 2};
   for (int Frame = 0; Frame < 6; ++Frame) {
@@ -114,31 +124,90 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   }
 }
 
-TEST(Export, AFailingEncoderIsAClearErrorAndLeavesNothing) {
+// ffmpeg's exit status is not its word: on a full disk ffmpeg 5.1 says so on stderr, leaves
+// a clip cut short and exits with 0. A clip is put in place only when ffmpeg said no error,
+// the file holds every byte ffmpeg reports writing, and it reads back with every frame.
+TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
   const ExportFolder F(DemoRecording());
+  const QString Written = "cat > clip\n" + ExportFolder::ReportWritten("clip");
+  const QString AllFrames = ExportFolder::ReportFrames("120");  // 2 s and 2 s held, at 30 fps
   const struct {
     const char* Name;
-    QString Body;
+    QString Encode, ReadBack;
     const char* Said;
   } Cases[] = {
-      {"fails at once", "echo \"Unknown encoder 'libx264'\" >&2; exit 1",
+      {"fails at once", "echo \"Unknown encoder 'libx264'\" >&2; exit 1", AllFrames,
        "Unknown encoder 'libx264'"},
       {"fails after a while", "head -c 100000 > /dev/null; echo 'No space left' >&2; exit 3",
-       "exit status 3): No space left"},
-      {"succeeds without writing", "cat > /dev/null", "cannot put the result in place"},
+       AllFrames, "exit status 3): No space left"},
+      {"succeeds without writing", "cat > /dev/null\nprintf 'total_size=0\\nprogress=end\\n'",
+       AllFrames, "ffmpeg reported success but made no file"},
+      {"says it failed, exits with 0",
+       "head -c 1000 > clip; cat > /dev/null\n"
+       "echo 'Error writing trailer of clip: No space left on device' >&2\n" +
+           ExportFolder::ReportWritten("clip"),
+       AllFrames, "reported errors (exit status 0): Error writing trailer of clip: No space left"},
+      {"ends without its final report", "cat > clip", AllFrames, "ended without its final report"},
+      {"reports more bytes than the file holds",
+       "cat > clip\nprintf 'total_size=99999999\\nprogress=end\\n'", AllFrames,
+       "but ffmpeg reports writing 99999999"},
+      {"a clip that does not read back", Written, "echo 'moov atom not found' >&2; exit 1",
+       "the clip does not read back: ffmpeg failed (exit status 1): moov atom not found"},
+      {"a clip that reads back short", Written, ExportFolder::ReportFrames("117"),
+       "the clip holds 117 of its 120 frames"},
   };
   int I = 0;
+  QStringList Scripts{"clip.webm"};
   for (const auto& C : Cases) {
     ExportOptions O = Options(F, "clip.webm");
-    O.Ffmpeg = F.Script(QString("ffmpeg-%1").arg(++I), C.Body);
+    { std::ofstream(O.Output.toStdString()) << "old clip"; }
+    Scripts << QString("ffmpeg-%1").arg(++I);
+    O.Ffmpeg = F.StandIn(Scripts.back(), C.Encode, C.ReadBack);
     O.Size = {80, 60};
     O.Duration = 2;
     QString Err;
     EXPECT_EQ(Export(O, Err), 1) << C.Name;
     EXPECT_TRUE(Err.contains(C.Said)) << C.Name << ": " << Err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(O.Output)) << C.Name;
+    EXPECT_EQ(FileBytes(O.Output.toStdString()), "old clip") << C.Name;
   }
-  EXPECT_EQ(F.Others(), (QStringList{"ffmpeg-1", "ffmpeg-2", "ffmpeg-3"}));
+  Scripts.sort();
+  EXPECT_EQ(F.Others(), Scripts);
+}
+
+// A stall is ffmpeg showing no sign of work while the export waits for it: no progress line,
+// no input taken, no processor time used. A hung ffmpeg is stopped; one that works without
+// a word, as ffmpeg does through a whole palette pass, is left to finish.
+TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
+  const ExportFolder F(TwoBlocks());
+  const QString Busy =
+      "cat > clip\nsize=$(wc -c < clip)\n"
+      "exec perl -e '$e = time + 3; 1 while time < $e; "
+      "print \"total_size=$ARGV[0]\\nprogress=end\\n\"' \"$size\"";
+  const struct {
+    const char* Name;
+    QString Encode;
+    const char* Said;  // "" for success
+  } Cases[] = {
+      {"never reads", "exec sleep 100", "ffmpeg stalled: no sign of work for 1 s"},
+      {"reads everything, then hangs", "cat > /dev/null\nexec sleep 100",
+       "ffmpeg stalled: no sign of work for 1 s"},
+      {"works for 3 s without a word", Busy, ""},
+  };
+  int I = 0;
+  for (const auto& C : Cases) {
+    ExportOptions O = Options(F, "clip.mp4");
+    O.Ffmpeg = F.StandIn(QString("ffmpeg-%1").arg(++I), C.Encode, ExportFolder::ReportFrames("4"));
+    O.Every = 1;
+    O.Hold = 0;
+    O.StallSeconds = 1;
+    QElapsedTimer Clock;
+    Clock.start();
+    QString Err;
+    EXPECT_EQ(Export(O, Err), *C.Said == 0 ? 0 : 1) << C.Name << ": " << Err.toStdString();
+    EXPECT_TRUE(Err.contains(C.Said)) << C.Name << ": " << Err.toStdString();
+    EXPECT_LT(Clock.elapsed(), 8000) << C.Name;
+    EXPECT_EQ(StagesIn(F.Path("")), QStringList()) << C.Name;
+  }
 }
 
 TEST(Export, AMissingFfmpegIsAClearError) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/Block.h"
 #include "raster/BlockDrawTestSupport.h"
+#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -243,6 +245,149 @@ TEST_F(BlockPolygonTest, FarOffTheCanvas) {
     B.FillPolygon(Points.data(), static_cast<int>(C.Points.size()));
     EXPECT_EQ(FirstDifference(64, 64, Channel(B), C.Expected), "") << C.Name;
   }
+}
+
+// The first in-range grid position where one block holds a tile and the other does not.
+std::string TileDifference(const TBlock& A, const TBlock& B) {
+  for (int TY = 0; TY <= A.Height() / TileSize; ++TY)
+    for (int TX = 0; TX <= A.Width() / TileSize; ++TX)
+      if ((A.GetTile(TX, TY) != nullptr) != (B.GetTile(TX, TY) != nullptr))
+        return "tile (" + std::to_string(TX) + ", " + std::to_string(TY) + ")";
+  return "";
+}
+
+// Some coverage already there, so that the fill meets pixels above, below and equal to its
+// own values, absent tiles and tiles it does not change.
+void Prefill(TBlock& B, std::mt19937& Rng) {
+  for (int K = 0; K < 6; ++K) {
+    const int X = static_cast<int>(Rng() % (B.Width() + 1));
+    const int Y = static_cast<int>(Rng() % (B.Height() + 1));
+    const auto V = static_cast<std::uint8_t>(K == 0 ? 255 : Rng() % 256);
+    B.FillChannelRect(X, Y, 1 + static_cast<int>(Rng() % 40), 1 + static_cast<int>(Rng() % 40), V);
+  }
+}
+
+// Fills Points into a W x H mask on the active path and on the reference path, both starting
+// from the same content (random when Seed is not 0); the first difference of pixels, of the
+// tiles that exist or of the points array afterwards, empty when none.
+std::string CompareWithReference(std::vector<TPoint> Points, int W, int H, unsigned Seed = 0) {
+  const int Count = static_cast<int>(Points.size());
+  Points.push_back({});
+  std::vector<TPoint> ReferencePoints = Points;
+  TBlockChannel Fast, Reference;
+  Fast.SetSize(W, H);
+  Reference.SetSize(W, H);
+  if (Seed != 0) {
+    std::mt19937 A(Seed), B(Seed);
+    Prefill(Fast, A);
+    Prefill(Reference, B);
+  }
+  Fast.FillPolygon(Points.data(), Count);
+  {
+    const TKernelPathScope Scope(KernelPath::Reference);
+    Reference.FillPolygon(ReferencePoints.data(), Count);
+  }
+  if (const std::string D = ChannelDifference(Fast, Reference); !D.empty()) return D;
+  if (const std::string D = TileDifference(Fast, Reference); !D.empty()) return D;
+  return Points == ReferencePoints ? "" : "the points afterwards";
+}
+
+TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
+  constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+  struct Case {
+    const char* Name;
+    int W, H;
+    std::vector<TPoint> Points;
+  };
+  std::vector<TPoint> Zigzag;
+  for (int K = 0; K < 20001; ++K) Zigzag.push_back({K * 399 / 20000, K % 2 == 0 ? 0 : 299});
+  std::vector<TPoint> Spiral;
+  for (int K = 0; K < 600; ++K) {
+    const double Angle = K * 0.11, R = 2 + K * 0.2;
+    Spiral.push_back({static_cast<int>(64 + R * std::cos(Angle)),
+                      static_cast<int>(64 + R * std::sin(Angle))});
+  }
+  const Case Cases[] = {
+      {"square on whole pixels", 64, 64, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
+      {"bow tie", 90, 70, {{5, 5}, {80, 60}, {80, 5}, {5, 60}}},
+      {"pentagram", 128, 128, {{64, 4}, {100, 120}, {6, 44}, {122, 44}, {28, 120}}},
+      {"repeated points", 64, 64, {{3, 3}, {3, 3}, {50, 8}, {50, 8}, {50, 8}, {30, 55}, {3, 3}}},
+      {"collinear", 64, 64, {{5, 5}, {20, 20}, {40, 40}}},
+      {"back and forth on one line", 64, 64, {{5, 30}, {50, 30}, {20, 30}, {60, 30}}},
+      {"axis-parallel edges only", 70, 70, {{4, 4}, {30, 4}, {60, 4}, {60, 40}, {60, 66}, {4, 66}}},
+      {"edges through quarter and 1/64 positions", 64, 64,
+       {{0, 0}, {32, 8}, {64, 0}, {64, 64}, {16, 60}, {0, 64}}},
+      {"45 degrees", 64, 64, {{32, 0}, {64, 32}, {32, 64}, {0, 32}}},
+      {"negative coordinates", 80, 80, {{-40, -30}, {50, -10}, {30, 70}, {-5, 40}}},
+      {"past every edge", 130, 127, {{-20, 10}, {150, -20}, {140, 140}, {3, 150}}},
+      {"on the last pixels of a partial tile", 130, 127,
+       {{100, 100}, {129, 100}, {131, 127}, {100, 129}}},
+      {"thin slivers", 128, 64, {{2, 2}, {126, 3}, {2, 4}, {2, 40}, {126, 41}, {2, 42}}},
+      {"steep slivers", 64, 128, {{2, 2}, {3, 126}, {4, 2}, {40, 2}, {41, 126}, {42, 2}}},
+      {"extreme coordinates", 64, 64, {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}}},
+      {"extreme and ordinary points", 64, 64, {{Min, 10}, {30, Max}, {60, 5}, {Max, 40}}},
+      {"coordinates that meet as floats", 64, 64,
+       {{16777216, 10}, {16777217, 50}, {5, 40}, {16777217, 12}, {16777219, 30}}},
+      {"steps of 1/64 around 2^17", 64, 64, {{131077, 5}, {131078, 60}, {10, 30}}},
+      // Ends at x = +-2^18 keep their float (the 0.01 is lost there), so the column crossings
+      // are exact: two of them that lay apart meet exactly, and the edge order of the tie
+      // decides which span end is inset.
+      {"crossings meeting exactly", 64, 64,
+       {{-262144, 786463}, {30, 46}, {262144, 262202}, {-262144, -262125}, {262144, -262097}}},
+      {"spiral", 128, 128, Spiral},
+      {"zigzag of 20001 points", 400, 300, Zigzag},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(CompareWithReference(C.Points, C.W, C.H), "") << C.Name;
+    EXPECT_EQ(CompareWithReference(C.Points, C.W, C.H, 9), "") << C.Name << ", over coverage";
+  }
+
+  std::mt19937 Rng(17);
+  const auto Coordinate = [&](int Size) {
+    switch (Rng() % 8) {
+      case 0: return static_cast<int>(Rng());                 // anywhere at all
+      case 1: return static_cast<int>(Rng() % 5) * 16;        // shared with other points
+      default: return static_cast<int>(Rng() % (Size + 40)) - 20;
+    }
+  };
+  for (int Trial = 0; Trial < 300; ++Trial) {
+    const int W = 1 + static_cast<int>(Rng() % 200), H = 1 + static_cast<int>(Rng() % 200);
+    std::vector<TPoint> Points(3 + Rng() % 60);
+    for (TPoint& P : Points) P = {Coordinate(W), Coordinate(H)};
+    for (std::size_t K = 1; K < Points.size(); ++K)
+      if (Rng() % 10 == 0) Points[K] = Points[K - 1];
+    ASSERT_EQ(CompareWithReference(Points, W, H, Trial % 2 == 0 ? 0 : Trial), "")
+        << "random polygon " << Trial << " on " << W << " x " << H;
+  }
+}
+
+// The maximum rule a run at a time: only rising pixels are written, and only they create a
+// tile; runs are cut at the block's edges.
+TEST_F(BlockPolygonTest, RaiseChannelRowWritesOnlyWhereAPixelRises) {
+  TBlockChannel B;
+  B.SetSize(100, 70);
+  B.FillChannelRect(0, 0, 64, 64, 100);
+  const std::uint8_t Zeros[140] = {};
+  const std::vector<std::uint8_t> Rising(140, 150), Lower(140, 120);
+  B.RaiseChannelRow(-10, 5, Zeros, 140);
+  EXPECT_EQ(B.TileCount(), 1) << "zeros create nothing";
+
+  B.RaiseChannelRow(-10, 5, Rising.data(), 140);
+  EXPECT_EQ(B.TileCount(), 2) << "row 5 reaches into tile (1, 0)";
+  EXPECT_EQ(B.GetChannelPixel(0, 5), 150);
+  EXPECT_EQ(B.GetChannelPixel(127, 5), 150);
+  EXPECT_EQ(B.GetChannelPixel(0, 6), 100);
+
+  B.RaiseChannelRow(0, 5, Lower.data(), 140);
+  EXPECT_EQ(B.GetChannelPixel(3, 5), 150) << "a lower value leaves the pixel";
+  B.RaiseChannelRow(60, 66, Lower.data(), 2);
+  EXPECT_EQ(B.TileCount(), 3) << "a short run into tile (0, 1)";
+  EXPECT_EQ(B.GetChannelPixel(59, 66), 0);
+  EXPECT_EQ(B.GetChannelPixel(61, 66), 120);
+  EXPECT_EQ(B.GetChannelPixel(62, 66), 0);
+  B.RaiseChannelRow(0, 200, Rising.data(), 140);
+  B.RaiseChannelRow(0, -1, Rising.data(), 140);
+  EXPECT_EQ(B.TileCount(), 3) << "outside the in-range tiles nothing is written";
 }
 
 TEST_F(BlockPolygonTest, PolygonBoundsGrowByTwo) {

@@ -42,6 +42,22 @@ public:
     return File;
   }
 
+  // A stand-in for ffmpeg: Encode for a run that makes a file, ReadBack for the read-back of
+  // the finished clip. Both run in the stage folder, where the clip is "clip".
+  QString StandIn(const QString& Name, const QString& Encode,
+                  const QString& ReadBack = ReportFrames("0")) const {
+    return Script(Name, "case \" $* \" in\n*\" -f null \"*)\n" + ReadBack + "\n;;\n*)\n" + Encode +
+                            "\n;;\nesac");
+  }
+  // The final report of a run that wrote the file Name whole.
+  static QString ReportWritten(const QString& Name) {
+    return QString("printf 'total_size=%s\\nprogress=end\\n' $(wc -c < %1)").arg(Name);
+  }
+  // The final report of a read-back that counted Frames (a shell expression).
+  static QString ReportFrames(const QString& Frames) {
+    return QString("printf 'frame=%s\\nprogress=end\\n' %1").arg(Frames);
+  }
+
 private:
   TempPath FRoot{""};
   QString FInput;
