@@ -6,11 +6,10 @@
 
 namespace {
 
-// The zoom texts of the title, four characters each; other indices have none.
+// The zoom text of the title; an index outside the levels has none.
 const char* ZoomText(int Zoom) {
-  static constexpr const char* Texts[] = {" 25%", " 50%", "100%", "150%", "200%",
-                                          "300%", "400%", "600%", "800%"};
-  return Zoom >= -2 && Zoom <= 6 ? Texts[Zoom + 2] : "";
+  const TZoomLevel* Level = ZoomLevelOf(Zoom);
+  return Level ? Level->Text : "";
 }
 
 std::uint32_t Opaque(std::uint32_t Colour) { return Colour | 0xFF000000u; }
