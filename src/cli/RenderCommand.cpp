@@ -61,7 +61,10 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
     return Failure(Err, Options.Input, QString::fromStdString(Replay.Error()));
 
   QImage Picture = CanvasImage(Replay.Paper().Canvas());
-  if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
+  if (Options.Size.isValid()) {
+    const QSize Box = Options.Enlarge ? Options.Size : Options.Size.boundedTo(Picture.size());
+    Picture = Thumbnail(Picture, Box);
+  }
   QString Error;
   return OutputStatus(SavePng(Picture, Options.Output, Error), Err, Options.Output, Error);
 }
