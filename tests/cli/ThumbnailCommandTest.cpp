@@ -5,6 +5,7 @@
 
 #include "support/PictureCompare.h"
 #include "support/QtPrinting.h"
+#include "support/SlowPainting.h"
 #include "support/ToolRun.h"
 #include "support/TwoBlocks.h"
 
@@ -56,16 +57,7 @@ TEST(Thumbnail, UsageErrorsAndLimitsWriteNothing) {
   Large.CanvasSetUp(2000, 2000).AddLayer(0);
   for (std::uint8_t L = 0; L < 2; ++L) Large.FillPolygon(L, 0x808080, Square);
   const QString H = Saved(Heavy, Large.End());
-  // Seconds of Blur stroke.
-  BrushBlock Brush;
-  Brush.BrushSize = Fixed88(200.0);
-  std::vector<Sample> Samples;
-  for (int I = 0; I < 4000; ++I)
-    Samples.push_back({static_cast<std::int16_t>(200 + I * 7 % 1600),
-                       static_cast<std::int16_t>(200 + I * 13 % 1600), 1024});
-  EventWriter Blur;
-  Blur.CanvasSetUp(2000, 2000).StrokeRecord(2, Brush, Samples).End();
-  const QString S = Saved(Slow, Blur);
+  const QString S = Saved(Slow, SlowPainting());
   const QString Png = QString::fromStdString(Out.Path());
   const struct {
     const char* Name;
