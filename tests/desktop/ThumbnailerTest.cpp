@@ -1,15 +1,16 @@
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QImage>
+
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,7 +91,7 @@ struct TRun {
 
 // A running thumbnailer, started as a host starts it.
 class TThumbnailer {
- public:
+public:
   TThumbnailer(const std::vector<std::string>& Words, const fs::path& Bin, const fs::path& Home,
                const fs::path& ErrFile)
       : FErrFile(ErrFile), FStart(TClock::now()) {
@@ -105,6 +106,7 @@ class TThumbnailer {
     // Nothing beside the output may be written, the home and temporary folders included.
     Env.push_back("HOME=" + Home.string());
     Env.push_back("TMPDIR=" + Home.string());
+    // Found on the PATH the host gives it: the installed bin/ comes first.
     const std::string Program = (Bin / Words.front()).string();
     std::vector<char*> Argv, Envp;
     for (const std::string& W : Words) Argv.push_back(const_cast<char*>(W.c_str()));
@@ -156,7 +158,7 @@ class TThumbnailer {
   }
   const TRun& Run() const { return FRun; }
 
- private:
+private:
   fs::path FErrFile;
   TClock::time_point FStart;
   pid_t FChild = -1;
@@ -191,7 +193,7 @@ std::vector<std::string> Listing(const fs::path& Folder) {
 // folder nobody may write, an output folder for each thumbnail that only the thumbnailer's
 // user may write, and a folder for what the host keeps (the thumbnailers' stderr).
 class Thumbnailer : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     for (const fs::path& Folder :
          {Usr() / "bin", Usr() / "share" / "thumbnailers", Inputs(), Host()})
@@ -252,7 +254,7 @@ class Thumbnailer : public testing::Test {
         Words, Usr() / "bin", Inputs(), Host() / (Out.parent_path().filename().string() + ".err"));
   }
 
- private:
+private:
   TempPath FRoot{""};
 };
 
