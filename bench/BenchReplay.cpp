@@ -37,6 +37,23 @@ void BM_ReplayLargePainting(benchmark::State& State) {
 }
 BENCHMARK(BM_ReplayLargePainting)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The benchmark painting (tessera_painting writes the same recording to a file). Args: side,
+// samples. The replay must stay linear: twice the samples at most about twice the time, and
+// a larger canvas at the same samples not much slower.
+void BM_ReplayBenchmarkPainting(benchmark::State& State) {
+  const EventWriter W = BenchmarkPainting(static_cast<int>(State.range(0)),
+                                          static_cast<int>(State.range(1)));
+  ReplayOf(State, W);
+}
+BENCHMARK(BM_ReplayBenchmarkPainting)
+    ->ArgNames({"side", "samples"})
+    ->Args({3000, 200000})
+    ->Args({3000, 400000})
+    ->Args({750, 200000})
+    ->Args({6000, 200000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // 3000 x 3000, ten layers, 50 000 samples, each stroke on a layer of its own choosing: the
 // work buffers are reloaded at nearly every stroke.
 void BM_ReplayLayerSwitching(benchmark::State& State) {

@@ -9,13 +9,29 @@
 
 #include "eventfile/EventWriter.h"
 
+// How a painting's brushes vary and how often the painter does something besides painting.
+// The defaults are the sketch the replay and viewer benchmarks were first measured on: each
+// mix gives the same recording for the same seed from one version to the next.
+struct TPaintingMix {
+  double PenRadius = 1.5;  // a pen's radius is PenRadius + 0 .. PenRadiusSteps - 1
+  int PenRadiusSteps = 12;
+  double BrushRadius = 4;  // the same for the other tools
+  int BrushRadiusSteps = 30;
+  int SelectOneIn = 25;      // after a stroke, the chance of turning to a random layer
+  int VisibilityOneIn = 0;   // after a stroke, the chance of showing or hiding one; 0: never
+};
+
+// The replay engine's benchmark painting: radii 2 to 60 for every tool, a layer switch after
+// every other stroke, and layers shown and hidden now and then.
+constexpr TPaintingMix BusyPainting{2, 59, 2, 59, 2, 30};
+
 // A painting made the way a painter works: sky and ground filled, hills as polygons, then
 // many pressure strokes of every tool wandering over the canvas on several layers (multiply,
-// add and subtract), with undos, layer switches and opacity changes in between.
+// add and subtract), with undos, layer switches, opacity and visibility changes in between.
 class TPaintingGenerator {
 public:
-  TPaintingGenerator(int Width, int Height, int Layers, unsigned Seed)
-      : FW(Width), FH(Height), FLayers(Layers), FRng(Seed) {}
+  TPaintingGenerator(int Width, int Height, int Layers, unsigned Seed, TPaintingMix Mix = {})
+      : FW(Width), FH(Height), FLayers(Layers), FMix(Mix), FRng(Seed) {}
 
   // Every stroke goes to a layer of its own choosing, as a painter's strokes do when the
   // program picks the layer from what is under the pen.
@@ -37,9 +53,12 @@ public:
       Done += Length;
       if (Pick(40) == 0) W.UndoLayer(static_cast<std::uint8_t>(FLayer));
       if (Pick(60) == 0) W.LayerOpacity(static_cast<std::uint8_t>(Pick(FLayers)), Byte());
-      if (Pick(25) == 0) W.SelectLayer(static_cast<std::uint8_t>(FLayer = Pick(FLayers)));
+      if (Pick(FMix.SelectOneIn) == 0)
+        W.SelectLayer(static_cast<std::uint8_t>(FLayer = Pick(FLayers)));
       if (Pick(150) == 0) W.FillRect(static_cast<std::uint8_t>(FLayer), I16(Pick(FW)),
                                      I16(Pick(FH)), I16(Pick(FW / 4)), I16(Pick(FH / 4)), FRng());
+      if (FMix.VisibilityOneIn > 0 && Pick(FMix.VisibilityOneIn) == 0)
+        W.LayerVisibility(static_cast<std::uint8_t>(Pick(FLayers)), Pick(3) != 0);
     }
     return std::move(W.End());
   }
@@ -66,7 +85,8 @@ private:
     B.Colour = FRng() & 0xFFFFFF;
     B.Flags = static_cast<std::uint8_t>(Pick(8));
     B.MinSizePercent = Fixed88(20);
-    B.BrushSize = Fixed88(Tool == 0 ? 1.5 + Pick(12) : 4 + Pick(30));
+    B.BrushSize = Fixed88(Tool == 0 ? FMix.PenRadius + Pick(FMix.PenRadiusSteps)
+                                    : FMix.BrushRadius + Pick(FMix.BrushRadiusSteps));
     B.MixPercent = Fixed88(Pick(100));
     B.FollowPercent = Fixed88(Pick(60));
     B.FadeLength = Fixed88(Pick(4));
@@ -84,7 +104,13 @@ private:
   }
 
   int FW, FH, FLayers;
+  TPaintingMix FMix;
   int FLayer = 0;
   bool FAnyLayer = false;
   std::mt19937 FRng;
 };
+
+// The benchmark painting on a Side x Side canvas of ten layers, about Samples pen samples.
+inline EventWriter BenchmarkPainting(int Side, int Samples) {
+  return TPaintingGenerator(Side, Side, 10, 13, BusyPainting).Make(Samples);
+}

@@ -133,6 +133,8 @@ public:
   void MaskedBlurTo(TBlock& Target, const TBlock& Mask, int X, int Y, int W, int H) const;
 
 private:
+  friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
+
   using TTileKind = ::TTileKind;
 
   // Tile positions written since the last ClearChannel (or since the tiles were freed).

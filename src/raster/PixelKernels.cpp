@@ -6,6 +6,7 @@
 
 #include "Channel.h"
 #include "PixelKernelsFast.h"
+#include "TrueCnvs.h"
 
 namespace {
 
@@ -54,20 +55,58 @@ void PaintThroughMaskRowReference(std::uint32_t* D, const std::uint8_t* M, int N
   }
 }
 
-constexpr TRowKernels ReferenceKernels{AddRowReference, SubtractRowReference,
-                                       MultiplyRowReference, PaintThroughMaskRowReference};
+// m = 255 stores c whole; otherwise d := LerpByte(d, c, m) on bytes 0..2
+void BlendRowReference(std::uint32_t* D, const std::uint32_t* C, const std::uint8_t* M, int N) {
+  for (int I = 0; I < N; ++I) D[I] = BlendedPixel(D[I], C[I], M[I]);
+}
+
+// (A x (255 - (DX^2 + DY^2) x 255 div RR)) shr 8
+void FalloffRowReference(std::uint8_t* Out, const TFalloffRow& Row, int N) {
+  for (int I = 0; I < N; ++I) {
+    const std::int64_t DX = Row.DX0 + std::int64_t{I} * Row.Step;
+    const std::int64_t Q = (DX * DX + Row.DY2) * 255 / Row.RR;
+    Out[I] = static_cast<std::uint8_t>((Row.A * (255 - Q)) >> 8);
+  }
+}
+
+// m <= 1 copies the centre; otherwise (w x centre + the eight neighbours) div (8 + w) per
+// colour byte, w = 32 - min(m, 31), byte 3 = 255
+void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uint8_t* M, int N) {
+  for (int I = 0; I < N; ++I) {
+    if (M[I] <= 1) {
+      D[I] = S.Centre[I];
+      continue;
+    }
+    const int W = 32 - std::min<int>(M[I], 31);
+    std::uint32_t V = 0xFF000000u;
+    for (int K = 0; K < 24; K += 8) {
+      int Sum = (W - 1) * static_cast<int>(S.Mid[I] >> K & 0xFF);
+      for (const std::uint32_t* Row : {S.Above, S.Mid, S.Below})
+        for (int J = -1; J <= 1; ++J) Sum += static_cast<int>(Row[I + J] >> K & 0xFF);
+      V |= static_cast<std::uint32_t>(Sum / (8 + W)) << K;
+    }
+    D[I] = V;
+  }
+}
+
+constexpr TRowKernels ReferenceKernels{
+    AddRowReference,   SubtractRowReference, MultiplyRowReference,  PaintThroughMaskRowReference,
+    BlendRowReference, FalloffRowReference,  MaskedBlurRowReference};
 // Wide where the processor runs it, so that a program asking for it anywhere stays sound.
 KernelPath WidestFastPath() {
   static const bool WideRuns = WideKernelsRun();
   return WideRuns ? KernelPath::Wide : KernelPath::Fast;
 }
 
-KernelPath PathFromEnvironment() {
-  const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
-  return V != nullptr && std::strcmp(V, "1") == 0 ? KernelPath::Reference : WidestFastPath();
+bool EnvironmentSays(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V != nullptr && std::strcmp(V, "1") == 0;
 }
 
-KernelPath ActivePath = PathFromEnvironment();
+KernelPath ActivePath =
+    EnvironmentSays("TESSERA_REFERENCE_KERNELS") ? KernelPath::Reference : WidestFastPath();
+BoxSums ActiveSums =
+    EnvironmentSays("TESSERA_DIRECT_BOX_SUMS") ? BoxSums::Direct : BoxSums::Sliding;
 
 }  // namespace
 
@@ -79,3 +118,7 @@ const TRowKernels& RowKernels(KernelPath P) {
 KernelPath ActiveKernelPath() { return ActivePath; }
 
 void SetActiveKernelPath(KernelPath P) { ActivePath = P; }
+
+BoxSums ActiveBoxSums() { return ActiveSums; }
+
+void SetActiveBoxSums(BoxSums S) { ActiveSums = S; }

@@ -2,20 +2,53 @@
 
 #include <cstdint>
 
-// Row kernels of the colour transfers: each changes bytes 0..2 of the N pixels at D and
-// keeps their byte 3. The reference kernels apply the rules byte by byte through the tables;
-// the fast kernels give the identical bytes with exact integer arithmetic on vectors and
-// need D apart from S and M.
+// Row kernels of the colour transfers and the drawing primitives: each changes the N pixels
+// at D, the transfers only bytes 0..2. The reference kernels apply the rules byte by byte
+// through the tables and divisions; the fast kernels give the identical bytes with exact
+// integer arithmetic on vectors and need D apart from their sources.
 using TTransferRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* S, int N,
                                     std::uint8_t Alpha);
 using TMaskRowKernel = void (*)(std::uint32_t* D, const std::uint8_t* M, int N,
                                 std::uint32_t C);
+
+// The source rows of a masked blur row: Above, Mid and Below are the rows around it read with
+// clamped coordinates, each from one pixel before the row to one after it (Above[-1] ..
+// Above[N]); Centre holds the row's own pixels as they are, unclamped.
+struct TBlurRows {
+  const std::uint32_t* Above;
+  const std::uint32_t* Mid;
+  const std::uint32_t* Below;
+  const std::uint32_t* Centre;
+};
+using TBlendRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* C, const std::uint8_t* M,
+                                 int N);
+
+// A row of interior pixels of a soft disc drawn on a grid of Step samples per pixel: the top-left
+// corner of pixel I lies DX0 + I x Step samples across and DY samples down from the centre
+// (DY2 = DY^2), every corner inside the disc, DX^2 + DY2 < RR.
+struct TFalloffRow {
+  std::int32_t DX0;
+  std::int32_t Step;
+  std::int32_t DY2;
+  std::int32_t RR;
+  std::int32_t A;
+};
+using TFalloffRowKernel = void (*)(std::uint8_t* Out, const TFalloffRow& Row, int N);
+using TMaskedBlurRowKernel = void (*)(std::uint32_t* D, const TBlurRows& S, const std::uint8_t* M,
+                                      int N);
 
 struct TRowKernels {
   TTransferRowKernel Add;           // Sat(d + s) at 255, else Sat(d + Mul(Alpha, s))
   TTransferRowKernel Subtract;      // Sat(d - s) at 255, else Sat(d - Mul(Alpha, s))
   TTransferRowKernel Multiply;      // Mul(d, s) at 255, else Mul(d, Fade(Alpha, s))
   TMaskRowKernel PaintThroughMask;  // m = 0 keeps d, else Lerp(d, c, m)
+  TBlendRowKernel Blend;            // m = 255 stores c whole, else Lerp(d, c, m) (0 keeps d)
+  // Out := (A x (255 - (DX^2 + DY^2) x 255 div RR)) shr 8, the falloff times A / 256, for
+  // 0 <= A <= 256 and 0 < RR < 2^24
+  TFalloffRowKernel Falloff;
+  // m <= 1 copies the centre, else each of bytes 0..2 := (w x centre + the eight neighbours)
+  // div (8 + w) with w = 32 - min(m, 31), and byte 3 := 255
+  TMaskedBlurRowKernel MaskedBlur;
 };
 
 // Fast and Wide give the same bytes as Reference, on 16- and 32-byte vectors. Wide needs AVX2
@@ -30,14 +63,28 @@ const TRowKernels& RowKernels(KernelPath P);
 KernelPath ActiveKernelPath();
 void SetActiveKernelPath(KernelPath P);
 
-// Sets the active path for one scope, for the tests and benchmarks that compare the paths.
-class TKernelPathScope {
+// How the reference form of the blur disc sums its boxes: as sliding sums (exact integers, so
+// the same as the direct ones), or every box pixel read on its own, (2 spread + 1)^2 reads a
+// pixel, when TESSERA_DIRECT_BOX_SUMS=1 is set when the program starts. Apart from the kernel
+// path, so that the suite runs on the reference path at the sliding sums' speed.
+enum class BoxSums { Sliding, Direct };
+
+BoxSums ActiveBoxSums();
+void SetActiveBoxSums(BoxSums S);
+
+// Sets the active path (or way of summing) for one scope, for the tests and benchmarks that
+// compare them.
+template <class T, T (*Active)(), void (*SetActive)(T)>
+class TSettingScope {
 public:
-  explicit TKernelPathScope(KernelPath P) : FOld(ActiveKernelPath()) { SetActiveKernelPath(P); }
-  ~TKernelPathScope() { SetActiveKernelPath(FOld); }
-  TKernelPathScope(const TKernelPathScope&) = delete;
-  TKernelPathScope& operator=(const TKernelPathScope&) = delete;
+  explicit TSettingScope(T V) : FOld(Active()) { SetActive(V); }
+  ~TSettingScope() { SetActive(FOld); }
+  TSettingScope(const TSettingScope&) = delete;
+  TSettingScope& operator=(const TSettingScope&) = delete;
 
 private:
-  KernelPath FOld;
+  T FOld;
 };
+
+using TKernelPathScope = TSettingScope<KernelPath, ActiveKernelPath, SetActiveKernelPath>;
+using TBoxSumsScope = TSettingScope<BoxSums, ActiveBoxSums, SetActiveBoxSums>;

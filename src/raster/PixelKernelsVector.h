@@ -16,7 +16,36 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "PixelKernels.h"
+
+// The division of the masked blur: q div d for the divisors d = 8 + w (9 .. 38, and 39 and 40
+// where m <= 1 copies instead) and every q up to 255 d is (q x Reciprocal(d)) shr Shift. The
+// reciprocal rounds 2^Shift / d up by e < d, so the quotient is exact while q e < 2^Shift;
+// q e < 255 x 40 x 40 < 2^19, and q x Reciprocal(d) < 2^32 (both checked in full below). The
+// vector form rounds the float quotient 2^Shift / d up, which gives the same reciprocals:
+// 2^Shift / d lies at least 1/40 from any other whole number, far more than a float's error.
+struct BlurDivisor {
+  static constexpr int Shift = 19;
+  static constexpr float Numerator = 1 << Shift;
+  static constexpr std::uint32_t Reciprocal(std::uint32_t D) { return ((1u << Shift) + D - 1) / D; }
+  static constexpr std::uint32_t FloatReciprocal(std::uint32_t D) {
+    const auto T = static_cast<std::uint32_t>(Numerator / static_cast<float>(D));
+    return T * D < (1u << Shift) ? T + 1 : T;
+  }
+  static constexpr bool Exact() {
+    for (std::uint32_t D = 9; D <= 40; ++D) {
+      if (FloatReciprocal(D) != Reciprocal(D) || Reciprocal(D) > 0xFFFF) return false;
+      for (std::uint32_t Q = 0; Q <= 255 * D; ++Q)
+        if ((Q * Reciprocal(D)) >> Shift != Q / D) return false;
+    }
+    return true;
+  }
+};
+static_assert(BlurDivisor::Exact());
 
 // A vector of Bytes bytes of T (GCC keeps a dependent vector size only on a typedef like this).
 template <class T, int Bytes>
@@ -29,6 +58,7 @@ struct TVectorKernels {
   using U8 = typename TVectorOf<std::uint8_t, Bytes>::Type;
   using U16 = typename TVectorOf<std::uint16_t, Bytes>::Type;
   using U32 = typename TVectorOf<std::uint32_t, Bytes>::Type;
+  using I32 = typename TVectorOf<std::int32_t, Bytes>::Type;
 
   static constexpr int PixelsPerVector = Bytes / 4;
   static constexpr std::uint32_t TopByte = 0xFF000000u;
@@ -86,25 +116,38 @@ struct TVectorKernels {
     return V;
   }
 
-  // D := Group(D, S) for every vector of pixels; a last short group goes through padded
-  // copies.
+  // D := Group(D, S) for every vector of pixels, D apart from S.
   template <class SrcT, class GroupFn>
   [[gnu::always_inline]] static void ForEachGroup(std::uint32_t* __restrict D,
                                                   const SrcT* __restrict S, int N,
                                                   GroupFn Group) {
-    int I = 0;
-    for (; I + PixelsPerVector <= N; I += PixelsPerVector) {
+    if (N < PixelsPerVector) {
+      ShortGroup(D, S, N, Group);
+      return;
+    }
+    // The last group may overlap the one before it: worked out from the pixels as they were,
+    // it is stored last.
+    const U8 Last = Group(Load(D + N - PixelsPerVector), S + N - PixelsPerVector);
+    for (int I = 0; I < N - PixelsPerVector; I += PixelsPerVector) {
       const U8 R = Group(Load(D + I), S + I);
       std::memcpy(D + I, &R, sizeof R);
     }
-    if (I == N) return;
-    const auto Rest = static_cast<std::size_t>(N - I);
+    std::memcpy(D + N - PixelsPerVector, &Last, sizeof Last);
+  }
+
+  // A row shorter than a vector, through padded copies.
+  template <class SrcT, class GroupFn>
+  [[gnu::always_inline]] static void ShortGroup(std::uint32_t* __restrict D,
+                                                const SrcT* __restrict S, int N, GroupFn Group) {
     std::uint32_t DT[PixelsPerVector] = {};
     SrcT ST[PixelsPerVector] = {};
-    std::memcpy(DT, D + I, Rest * sizeof *D);
-    std::memcpy(ST, S + I, Rest * sizeof *S);
+    for (int I = 0; I < N; ++I) {
+      DT[I] = D[I];
+      ST[I] = S[I];
+    }
     const U8 R = Group(Load(DT), ST);
-    std::memcpy(D + I, &R, Rest * sizeof *D);
+    std::memcpy(DT, &R, sizeof R);
+    for (int I = 0; I < N; ++I) D[I] = DT[I];
   }
 
   // Full(d, s) at opacity 255, else Partial(d, s, a) with the opacity in every lane.
@@ -155,19 +198,231 @@ struct TVectorKernels {
         });
   }
 
+  // The bytes P[0 .. PixelsPerVector - 1], one in each 32-bit lane: a load and a widening
+  // where the processor has them (the compiler pieces the portable form together byte by
+  // byte).
+  [[gnu::always_inline]] static U32 LoadPixelBytes(const std::uint8_t* P) {
+#if defined(__AVX2__)
+    if constexpr (Bytes == 32) {
+      const __m128i V = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(P));
+      return std::bit_cast<U32>(_mm256_cvtepu8_epi32(V));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (Bytes == 16) {
+      std::int32_t Q;
+      std::memcpy(&Q, P, sizeof Q);
+      const __m128i Zero = _mm_setzero_si128();
+      return std::bit_cast<U32>(
+          _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(Q), Zero), Zero));
+    }
+#endif
+    typename TVectorOf<std::uint8_t, PixelsPerVector>::Type V;
+    std::memcpy(&V, P, sizeof V);
+    return __builtin_convertvector(V, U32);
+  }
+
+  // Lerp(d, c, m) on bytes 0..2, byte 3 kept; m in the 32-bit lane of its pixel
+  [[gnu::always_inline]] static U8 LerpThroughMask(U8 DV, U8 CV, U32 MV) {
+    // Each pixel's mask byte in both 16-bit lanes of its pixel
+    const U16 A = std::bit_cast<U16>(MV * 0x00010001u);
+    const U8 R = Lanes(DV, CV, A, Lerp);
+    return ColourBytesOf(R) | TopBytesOf(DV);
+  }
+
   // d := Lerp(d, c, m) on bytes 0..2; m = 0 gives d itself
   static void PaintThroughMaskRow(std::uint32_t* __restrict D, const std::uint8_t* __restrict M,
                                   int N, std::uint32_t C) {
     const auto CV = std::bit_cast<U8>(U32{} + C);
     ForEachGroup(D, M, N, [CV](U8 DV, const std::uint8_t* MP) {
-      // Each pixel's mask byte in both 16-bit lanes of its pixel
-      typename TVectorOf<std::uint8_t, PixelsPerVector>::Type MV;
-      std::memcpy(&MV, MP, sizeof MV);
-      const U16 A = std::bit_cast<U16>(__builtin_convertvector(MV, U32) * 0x00010001u);
-      const U8 R = Lanes(DV, CV, A, Lerp);
-      return ColourBytesOf(R) | TopBytesOf(DV);
+      return LerpThroughMask(DV, CV, LoadPixelBytes(MP));
     });
   }
 
-  static constexpr TRowKernels Kernels{AddRow, SubtractRow, MultiplyRow, PaintThroughMaskRow};
+  // d := c at m = 255, else Lerp(d, c, m) on bytes 0..2
+  [[gnu::always_inline]] static U8 BlendGroup(U8 DV, const std::uint32_t* C,
+                                              const std::uint8_t* M) {
+    const U8 CV = Load(C);
+    const U32 MV = LoadPixelBytes(M);
+    const auto Whole = std::bit_cast<U32>(MV == 255);
+    return std::bit_cast<U8>((std::bit_cast<U32>(LerpThroughMask(DV, CV, MV)) & ~Whole) |
+                             (std::bit_cast<U32>(CV) & Whole));
+  }
+
+  static void BlendRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict C,
+                       const std::uint8_t* __restrict M, int N) {
+    if (N < PixelsPerVector) {
+      // Padded copies of a row shorter than a vector
+      std::uint32_t DT[PixelsPerVector] = {}, CT[PixelsPerVector] = {};
+      std::uint8_t MT[PixelsPerVector] = {};
+      for (int I = 0; I < N; ++I) {
+        DT[I] = D[I];
+        CT[I] = C[I];
+        MT[I] = M[I];
+      }
+      const U8 R = BlendGroup(Load(DT), CT, MT);
+      std::memcpy(DT, &R, sizeof R);
+      for (int I = 0; I < N; ++I) D[I] = DT[I];
+      return;
+    }
+    // The last group may overlap the one before it: worked out from the pixels as they were,
+    // it is stored last.
+    const int LastI = N - PixelsPerVector;
+    const U8 Last = BlendGroup(Load(D + LastI), C + LastI, M + LastI);
+    for (int I = 0; I < LastI; I += PixelsPerVector) {
+      const U8 R = BlendGroup(Load(D + I), C + I, M + I);
+      std::memcpy(D + I, &R, sizeof R);
+    }
+    std::memcpy(D + LastI, &Last, sizeof Last);
+  }
+
+  // The falloff values of one group of pixels from I on: the quotient (DX^2 + DY2) x 255 div RR
+  // through the float product with 255 / RR (DX^2 + DY2 < 2^24 is exact as a float, and the
+  // product errs by less than 255 x 2^-23, so it truncates to the quotient or one either side
+  // of it), set right by the remainder in 32 bits (255 RR < 2^32).
+  [[gnu::always_inline]] static void FalloffGroup(const TFalloffRow& R, float Scale, int I,
+                                                  std::uint8_t* Out) {
+    using F32 = typename TVectorOf<float, Bytes>::Type;
+    I32 Lane;
+    for (int K = 0; K < PixelsPerVector; ++K) Lane[K] = K;
+    const I32 DX = R.DX0 + R.Step * (I + Lane);
+    const I32 D2 = DX * DX + R.DY2;
+    I32 Q = __builtin_convertvector(__builtin_convertvector(D2, F32) * Scale, I32);
+    const auto Rest = std::bit_cast<I32>(std::bit_cast<U32>(D2) * 255u -
+                                         std::bit_cast<U32>(Q) * static_cast<std::uint32_t>(R.RR));
+    // Each comparison gives -1 where it holds
+    Q = Q - (Rest >= R.RR) + (Rest < 0);
+    StoreLowBytes((R.A * (255 - Q)) >> 8, Out);
+  }
+
+  // Byte 0 of each 32-bit lane of V to Out[0 .. PixelsPerVector - 1]
+  [[gnu::always_inline]] static void StoreLowBytes(I32 V, std::uint8_t* Out) {
+    const auto B = std::bit_cast<U8>(V);
+    if constexpr (Bytes == 16) {
+      const auto L = __builtin_shufflevector(B, B, 0, 4, 8, 12);
+      std::memcpy(Out, &L, sizeof L);
+    } else {
+      static_assert(Bytes == 32);
+      const auto L = __builtin_shufflevector(B, B, 0, 4, 8, 12, 16, 20, 24, 28);
+      std::memcpy(Out, &L, sizeof L);
+    }
+  }
+
+  // Out does not take part in the result, so the last group may overlap the one before it.
+  static void FalloffRow(std::uint8_t* __restrict Out, const TFalloffRow& R, int N) {
+    const float Scale = 255.0f / static_cast<float>(R.RR);
+    if (N < PixelsPerVector) {
+      std::uint8_t T[PixelsPerVector];
+      FalloffGroup(R, Scale, 0, T);
+      for (int I = 0; I < N; ++I) Out[I] = T[I];
+      return;
+    }
+    for (int I = 0;; I += PixelsPerVector) {
+      if (I > N - PixelsPerVector) I = N - PixelsPerVector;
+      FalloffGroup(R, Scale, I, Out + I);
+      if (I == N - PixelsPerVector) return;
+    }
+  }
+
+  // The nine pixels around each pixel of a group, summed byte by byte: bytes 0 and 2 of each
+  // pixel in the 16-bit lanes of Even, bytes 1 and 3 in those of Odd.
+  [[gnu::always_inline]] static void AddThree(const std::uint32_t* Row, U16& Even, U16& Odd) {
+    const auto L = std::bit_cast<U16>(Load(Row - 1));
+    const auto C = std::bit_cast<U16>(Load(Row));
+    const auto R = std::bit_cast<U16>(Load(Row + 1));
+    Even += (L & 0xFF) + (C & 0xFF) + (R & 0xFF);
+    Odd += (L >> 8) + (C >> 8) + (R >> 8);
+  }
+
+  // The high halves of the 16-bit lane products, (a x b) shr 16: one instruction where the
+  // processor has it (the compiler does not find it in the portable form).
+  [[gnu::always_inline]] static U16 MulHigh(U16 A, U16 B) {
+#if defined(__AVX2__)
+    if constexpr (Bytes == 32)
+      return std::bit_cast<U16>(
+          _mm256_mulhi_epu16(std::bit_cast<__m256i>(A), std::bit_cast<__m256i>(B)));
+#endif
+#if defined(__SSE2__)
+    if constexpr (Bytes == 16)
+      return std::bit_cast<U16>(
+          _mm_mulhi_epu16(std::bit_cast<__m128i>(A), std::bit_cast<__m128i>(B)));
+#endif
+    using U32Wide = typename TVectorOf<std::uint32_t, 2 * Bytes>::Type;
+    const U32Wide P = __builtin_convertvector(A, U32Wide) * __builtin_convertvector(B, U32Wide);
+    return __builtin_convertvector(P >> 16, U16);
+  }
+
+  // (n x r) shr Shift in each 16-bit lane, where the products fit 32 bits (see BlurDivisor)
+  [[gnu::always_inline]] static U16 DivideLanes(U16 N, U16 R) {
+    return MulHigh(N, R) >> (BlurDivisor::Shift - 16);
+  }
+
+  // The reciprocal of the divisor D of each pixel (in its 32-bit lane), in both 16-bit lanes
+  // of the pixel: the float quotient 2^Shift / d rounded up (exact, see BlurDivisor).
+  [[gnu::always_inline]] static U16 BlurReciprocals(I32 D) {
+    using F32 = typename TVectorOf<float, Bytes>::Type;
+    const I32 T =
+        __builtin_convertvector(BlurDivisor::Numerator / __builtin_convertvector(D, F32), I32);
+    // The comparison gives -1 where the truncated quotient falls short
+    const auto R = std::bit_cast<U32>(T - (T * D < (1 << BlurDivisor::Shift)));
+    return std::bit_cast<U16>(R * 0x00010001u);
+  }
+
+  // One group of pixels: m <= 1 the centre, else (w x centre + the eight neighbours) div (8 + w)
+  [[gnu::always_inline]] static U8 MaskedBlurGroup(const TBlurRows& S, const std::uint8_t* M,
+                                                   int I) {
+    const auto MV = std::bit_cast<I32>(LoadPixelBytes(M + I));
+    const I32 Capped = MV < 31 ? MV : 31;
+    const U16 R = BlurReciprocals(40 - Capped);
+    // The extra centre weight w - 1 = 31 - min(m, 31) in both 16-bit lanes of its pixel
+    const U16 W = std::bit_cast<U16>((31 - Capped) * 0x00010001);
+    const auto Mid = std::bit_cast<U16>(Load(S.Mid + I));
+    U16 Even = W * (Mid & 0xFF), Odd = W * (Mid >> 8);
+    AddThree(S.Above + I, Even, Odd);
+    AddThree(S.Mid + I, Even, Odd);
+    AddThree(S.Below + I, Even, Odd);
+    const auto Blurred =
+        std::bit_cast<U32>(DivideLanes(Even, R) | DivideLanes(Odd, R) << 8) | TopByte;
+    // All bits set in the pixels that are copied
+    const auto Copy = std::bit_cast<U32>(MV <= 1);
+    return std::bit_cast<U8>((std::bit_cast<U32>(Load(S.Centre + I)) & Copy) | (Blurred & ~Copy));
+  }
+
+  // D does not take part in the result, so the last group may overlap the one before it.
+  static void MaskedBlurRow(std::uint32_t* __restrict D, const TBlurRows& S,
+                            const std::uint8_t* __restrict M, int N) {
+    if (N < PixelsPerVector) {
+      MaskedBlurShortRow(D, S, M, N);
+      return;
+    }
+    for (int I = 0;; I += PixelsPerVector) {
+      if (I > N - PixelsPerVector) I = N - PixelsPerVector;
+      const U8 R = MaskedBlurGroup(S, M, I);
+      std::memcpy(D + I, &R, sizeof R);
+      if (I == N - PixelsPerVector) return;
+    }
+  }
+
+  // A row shorter than a vector, through padded copies of its sources.
+  static void MaskedBlurShortRow(std::uint32_t* __restrict D, const TBlurRows& S,
+                                 const std::uint8_t* __restrict M, int N) {
+    std::uint32_t Rows[3][PixelsPerVector + 2] = {}, Centre[PixelsPerVector] = {};
+    std::uint8_t MT[PixelsPerVector] = {};
+    for (int I = -1; I <= N; ++I) {
+      Rows[0][I + 1] = S.Above[I];
+      Rows[1][I + 1] = S.Mid[I];
+      Rows[2][I + 1] = S.Below[I];
+    }
+    for (int I = 0; I < N; ++I) {
+      Centre[I] = S.Centre[I];
+      MT[I] = M[I];
+    }
+    const U8 R = MaskedBlurGroup({Rows[0] + 1, Rows[1] + 1, Rows[2] + 1, Centre}, MT, 0);
+    std::uint32_t DT[PixelsPerVector];
+    std::memcpy(DT, &R, sizeof R);
+    for (int I = 0; I < N; ++I) D[I] = DT[I];
+  }
+
+  static constexpr TRowKernels Kernels{AddRow,   SubtractRow, MultiplyRow,  PaintThroughMaskRow,
+                                       BlendRow, FalloffRow,  MaskedBlurRow};
 };

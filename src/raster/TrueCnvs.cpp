@@ -78,13 +78,7 @@ std::uint32_t TTC::GetPixel(int X, int Y) const {
 }
 
 void TTC::BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha) {
-  if (!Contains(X, Y)) return;
-  if (Alpha == 255) {
-    PixelRow(Y)[X] = C;
-    return;
-  }
-  std::uint8_t* P = Row(Y) + 4 * X;
-  for (int K = 0; K < 3; ++K) P[K] = LerpByte(P[K], static_cast<std::uint8_t>(C >> (8 * K)), Alpha);
+  if (Contains(X, Y)) PixelRow(Y)[X] = BlendedPixel(PixelRow(Y)[X], C, Alpha);
 }
 
 void TTC::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,

@@ -4,6 +4,19 @@
 
 #include "Channel.h"
 
+// The opacity blend of one pixel: Alpha 255 gives C whole; otherwise bytes 0..2 move toward
+// C's by the table blend and byte 3 stays.
+inline std::uint32_t BlendedPixel(std::uint32_t Old, std::uint32_t C, std::uint8_t Alpha) {
+  if (Alpha == 255) return C;
+  std::uint32_t V = Old & 0xFF000000u;
+  for (int K = 0; K < 24; K += 8) {
+    V |= std::uint32_t{LerpByte(static_cast<std::uint8_t>(Old >> K),
+                                static_cast<std::uint8_t>(C >> K), Alpha)}
+         << K;
+  }
+  return V;
+}
+
 // A 32-bit colour bitmap (0xTTRRGGBB little-endian) with bottom-up rows.
 class TTC : public TChannel {
 public:

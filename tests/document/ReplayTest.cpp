@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "StepTestSupport.h"
 #include "document/Replay.h"
+#include "raster/BlockDrawTestSupport.h"
+#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -17,6 +21,64 @@ EventWriter SmallPainting() {
   W.FillPolygon(0, 0x228B22, Hill).AddLayer(1).StrokeRecord(0, SolidBrush(1, 3, 0x303030), Stroke);
   W.LayerOpacity(1, 128).UndoLayer(0).End();
   return W;
+}
+
+// Strokes of every tool at radii from below a pixel to past a tile, hard and soft, with and
+// without pressure, on three layers, crossing tile and canvas edges.
+EventWriter EveryToolPainting() {
+  EventWriter W;
+  W.CanvasSetUp(200, 150).FillRect(0, 0, 0, 200, 90, 0x87CEEB).AddLayer(1).AddLayer(2);
+  const float Radii[] = {0.6f, 1.5f, 2.5f, 5, 12, 40};
+  int K = 0;
+  for (std::uint8_t Tool = 0; Tool <= 4; ++Tool)
+    for (const float R : Radii) {
+      BrushBlock B = SolidBrush(static_cast<std::uint8_t>(K % 3), R, 0x305070 + 0x102030 * K);
+      B.Flags = static_cast<std::uint8_t>(K % 8);
+      B.MinSizePercent = Fixed88(20);
+      B.MixPercent = Fixed88(15 * (K % 7));
+      B.FollowPercent = Fixed88(40);
+      B.FadeLength = Fixed88(1);
+      const auto At = [&](int X, int Y, int P) {
+        return Sample{static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y),
+                      static_cast<std::int16_t>(P)};
+      };
+      const Sample Path[] = {At(-10 + 7 * K, 5 + 4 * K, 300), At(60 + 3 * K, 70, 1024),
+                             At(130, 140 - 2 * K, 700), At(210, 60 + K, 900)};
+      W.StrokeRecord(Tool, B, Path);
+      if (++K % 5 == 0) W.UndoLayer(static_cast<std::uint8_t>(K % 3));
+    }
+  return std::move(W.End());
+}
+
+// The row forms and vector kernels give the replay of the reference path: the same canvas,
+// layer pixels, tiles and memory.
+TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
+  const EventWriter W = EveryToolPainting();
+  const auto Replayed = [&W](KernelPath P) {
+    const TKernelPathScope Path(P);
+    auto R = std::make_unique<TReplay>();
+    EXPECT_TRUE(R->OpenBytes(W.Bytes()));
+    R->Run();
+    EXPECT_EQ(R->State(), TReplayState::Ended);
+    return R;
+  };
+  const auto Want = Replayed(KernelPath::Reference);
+  const TLayerMng& WantLayers = *Want->Paper().LayerMng();
+  for (const KernelPath P : {KernelPath::Fast, KernelPath::Wide}) {
+    const auto Got = Replayed(P);
+    const TLayerMng& GotLayers = *Got->Paper().LayerMng();
+    EXPECT_TRUE(SameSurface(Want->Paper().Canvas(), Got->Paper().Canvas()));
+    EXPECT_EQ(Got->PeakTileBytes(), Want->PeakTileBytes());
+    ASSERT_EQ(GotLayers.LastIndex(), WantLayers.LastIndex());
+    for (int L = 0; L <= WantLayers.LastIndex(); ++L) {
+      EXPECT_EQ(BlockDifference(GotLayers.Image(L), WantLayers.Image(L), true), "")
+          << "layer " << L;
+      EXPECT_EQ(BlockDifference(GotLayers.WorkImage(L), WantLayers.WorkImage(L), true), "")
+          << "work image of layer " << L;
+      EXPECT_EQ(BlockDifference(GotLayers.Coverage(L), WantLayers.Coverage(L), false), "")
+          << "coverage of layer " << L;
+    }
+  }
 }
 
 TEST(Replay, RunsLikeTheMainWindowsLoop) {

@@ -290,10 +290,18 @@ TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
       {"disc outside the canvas but in range", 3, 120, 20, 6},
       {"tiny disc", 6, 30, 30, 0.9f},
   };
-  const KernelPath Active = ActiveKernelPath();
-  for (const KernelPath Path : {KernelPath::Fast, KernelPath::Reference}) {
-    SetActiveKernelPath(Path);
-    const char* PathName = Path == KernelPath::Fast ? "sliding sums" : "reference path";
+  struct Way {
+    const char* Name;
+    KernelPath Path;
+    BoxSums Sums;
+  };
+  const Way Ways[] = {{"row form", KernelPath::Fast, BoxSums::Sliding},
+                      {"reference path, sliding sums", KernelPath::Reference, BoxSums::Sliding},
+                      {"reference path, direct sums", KernelPath::Reference, BoxSums::Direct}};
+  for (const Way& W : Ways) {
+    const TKernelPathScope Path(W.Path);
+    const TBoxSumsScope Sums(W.Sums);
+    const char* PathName = W.Name;
     std::mt19937 Rng(3);
     TBlockImage Source;
     FillRandom(Source, Rng, 100, 80);
@@ -308,7 +316,6 @@ TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
       EXPECT_EQ(Drawn.TileCount(), Plain.TileCount()) << PathName << ": " << C.Name;
     }
   }
-  SetActiveKernelPath(Active);
 }
 
 // A source of no size reads as its pixel (0, 0) everywhere, as its reads clamp there.

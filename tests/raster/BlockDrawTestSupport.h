@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -42,4 +43,35 @@ inline std::string ChannelDifference(const TBlock& A, const TBlock& B) {
 
 inline std::string ColourDifference(const TBlock& A, const TBlock& B) {
   return FirstDifference(Covered(A.Width()), Covered(A.Height()), Colour(A), Colour(B));
+}
+
+// The first tile position where one block holds a tile and the other not, as text; empty if
+// none. The blocks have the same size.
+inline std::string TileSetDifference(const TBlock& A, const TBlock& B) {
+  for (int TY = 0; TY <= A.Height() / TileSize; ++TY)
+    for (int TX = 0; TX <= A.Width() / TileSize; ++TX)
+      if ((A.GetTile(TX, TY) != nullptr) != (B.GetTile(TX, TY) != nullptr)) {
+        std::ostringstream S;
+        S << "tile (" << TX << ", " << TY << ") " << (A.GetTile(TX, TY) ? "exists" : "is absent")
+          << ", expected it " << (B.GetTile(TX, TY) ? "to exist" : "absent");
+        return S.str();
+      }
+  return "";
+}
+
+// The first difference of the blocks' tiles, pixels or default colours, as text; empty if
+// none. Equal tiles are compared byte for byte, so large blocks compare quickly.
+inline std::string BlockDifference(const TBlock& A, const TBlock& B, bool IsColour) {
+  if (std::string D = TileSetDifference(A, B); !D.empty()) return D;
+  if (A.DefaultColour() != B.DefaultColour()) return "the default colours differ";
+  const int RowBytes = IsColour ? 4 * TileSize : TileSize;
+  for (int TY = 0; TY <= A.Height() / TileSize; ++TY)
+    for (int TX = 0; TX <= A.Width() / TileSize; ++TX) {
+      const TChannel* TA = A.GetTile(TX, TY);
+      const TChannel* TB = B.GetTile(TX, TY);
+      for (int Y = 0; TA && Y < TileSize; ++Y)
+        if (std::memcmp(TA->Row(Y), TB->Row(Y), static_cast<std::size_t>(RowBytes)) != 0)
+          return IsColour ? ColourDifference(A, B) : ChannelDifference(A, B);
+    }
+  return "";
 }

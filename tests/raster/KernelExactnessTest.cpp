@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -100,39 +101,136 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
   }
 }
 
-// Every (old, target, mask) triple: for each target, one pixel per (mask, old) pair, the mask
-// changing from pixel to pixel so that a mix-up of the pixels of one vector shows. The three
-// colour bytes map old and target through different permutations, so a channel mix-up shows.
-::testing::AssertionResult PaintFollowsRule(KernelPath P, int Target) {
+// The two blends toward a colour: through a mask of opacities (0 keeps the pixel), and with a
+// colour per pixel (opacity 255 stores the colour whole).
+enum class BlendRule { ThroughMask, PerPixel };
+
+// Every (old, target, opacity) triple: for each target, one pixel per (opacity, old) pair, the
+// opacity changing from pixel to pixel so that a mix-up of the pixels of one vector shows. The
+// three colour bytes map old and target through different permutations, so a channel mix-up
+// shows.
+::testing::AssertionResult BlendFollowsRule(BlendRule Rule, KernelPath P, int Target) {
   auto Spread = [](int V) {
     return static_cast<std::uint32_t>(V | (V ^ 0x5A) << 8 | (255 - V) << 16);
   };
   const std::uint32_t C = Spread(Target) | 0xAB000000u;
-  std::vector<std::uint32_t> Old(65536), D(65536);
+  std::vector<std::uint32_t> Old(65536), D(65536), Colours(65536, C);
   std::vector<std::uint8_t> M(65536);
   for (int I = 0; I < 65536; ++I) {
     M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(I);
     Old[static_cast<std::size_t>(I)] = Spread(I >> 8) | static_cast<std::uint32_t>(I) << 24;
   }
   D = Old;
-  RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
+  if (Rule == BlendRule::ThroughMask)
+    RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
+  else
+    RowKernels(P).Blend(D.data(), Colours.data(), M.data(), 65536);
   for (std::size_t I = 0; I < D.size(); ++I) {
     for (int K = 0; K < 4; ++K) {
       const std::uint8_t O = ByteOf(Old[I], K);
-      const std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
+      std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
+      if (Rule == BlendRule::PerPixel && M[I] == 255) Want = ByteOf(C, K);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << NameOf(P) << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K)
-               << " at mask " << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
+               << NameOf(P) << (Rule == BlendRule::ThroughMask ? " through the mask" : " per pixel")
+               << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K)
+               << " at opacity " << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
       }
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-TEST(KernelExactness, PaintThroughMaskAtEveryOldTargetAndMask) {
+TEST(KernelExactness, BlendsAtEveryOldTargetAndOpacity) {
   for (int Target = 0; Target < 256; ++Target) {
-    for (KernelPath P : AllPaths) ASSERT_TRUE(PaintFollowsRule(P, Target));
+    for (KernelPath P : AllPaths) {
+      ASSERT_TRUE(BlendFollowsRule(BlendRule::ThroughMask, P, Target));
+      ASSERT_TRUE(BlendFollowsRule(BlendRule::PerPixel, P, Target));
+    }
+  }
+}
+
+// Colours that differ from pixel to pixel reach the right pixels, on rows of every length.
+TEST(KernelExactness, BlendTakesEachPixelsColour) {
+  std::mt19937 Rng(31);
+  for (int N = 1; N <= 70; ++N) {
+    std::vector<std::uint32_t> Colours(static_cast<std::size_t>(N)), Want, Got;
+    std::vector<std::uint8_t> M(static_cast<std::size_t>(N));
+    for (int I = 0; I < N; ++I) {
+      Colours[static_cast<std::size_t>(I)] = static_cast<std::uint32_t>(Rng());
+      M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(Rng() % 3 ? Rng() : 255);
+    }
+    Want.assign(static_cast<std::size_t>(N), 0x12345678u);
+    RowKernels(KernelPath::Reference).Blend(Want.data(), Colours.data(), M.data(), N);
+    for (KernelPath P : VectorPaths) {
+      Got.assign(static_cast<std::size_t>(N), 0x12345678u);
+      RowKernels(P).Blend(Got.data(), Colours.data(), M.data(), N);
+      for (int I = 0; I < N; ++I)
+        ASSERT_EQ(Hex(Got[static_cast<std::size_t>(I)]), Hex(Want[static_cast<std::size_t>(I)]))
+            << NameOf(P) << ", pixel " << I << " of " << N;
+    }
+  }
+}
+
+// The falloff rows of both vector widths against the reference row: random rows of interior
+// pixels up to past a tile on discs up to the largest radius the kernel takes, with factors
+// 0..256, the ends of each row on the rim of what is inside.
+TEST(KernelExactness, FalloffRowsEqualTheReference) {
+  std::mt19937 Rng(19);
+  const auto Below = [&Rng](std::int64_t N) { return static_cast<std::int64_t>(Rng() % N); };
+  for (int Round = 0; Round < 20000; ++Round) {
+    const std::int64_t RR = 1 + Below(Round % 2 ? (1 << 24) - 1 : 5000);
+    const std::int64_t DY =
+        Below(static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR))) + 1);
+    if (DY * DY >= RR) continue;
+    std::int64_t Reach =
+        static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR - DY * DY - 1)));
+    while (Reach * Reach + DY * DY >= RR) --Reach;
+    const std::int32_t Step = 4 + static_cast<std::int32_t>(Rng() % 2);
+    const std::int64_t DX0 = Rng() % 4 == 0 ? -Reach : -Reach + Below(2 * Reach + 1);
+    const int N = static_cast<int>(std::min<std::int64_t>(1 + (Reach - DX0) / Step, 1 + Below(70)));
+    const std::int32_t Factors[] = {0, 1, 128, 255, 256, static_cast<std::int32_t>(Rng() % 257)};
+    const TFalloffRow Row{static_cast<std::int32_t>(DX0), Step, static_cast<std::int32_t>(DY * DY),
+                          static_cast<std::int32_t>(RR), Factors[Rng() % 6]};
+    std::vector<std::uint8_t> Want(static_cast<std::size_t>(N)), Got(Want.size());
+    RowKernels(KernelPath::Reference).Falloff(Want.data(), Row, N);
+    for (KernelPath P : VectorPaths) {
+      RowKernels(P).Falloff(Got.data(), Row, N);
+      ASSERT_EQ(Got, Want) << NameOf(P) << ": RR " << RR << ", DY " << DY << ", DX0 " << DX0
+                           << ", step " << Step << ", " << N << " pixels, factor " << Row.A;
+    }
+  }
+}
+
+// The masked blur rows of both vector widths against the reference row on random rows of
+// every length up to past a tile, with every mask byte: 0 and 1 copy, up to 31 weigh the
+// centre less, above it the plain mean. Some rows are all 255, the largest sums.
+TEST(KernelExactness, MaskedBlurRowsEqualTheReference) {
+  std::mt19937 Rng(77);
+  for (int Round = 0; Round < 3000; ++Round) {
+    const int N = 1 + static_cast<int>(Rng() % 70);
+    const bool Full = Rng() % 8 == 0;
+    const auto Pixel = [&] { return Full ? 0xFFFFFFFFu : static_cast<std::uint32_t>(Rng()); };
+    std::vector<std::uint32_t> Rows[3], Centre(static_cast<std::size_t>(N));
+    for (auto& Row : Rows) {
+      Row.resize(static_cast<std::size_t>(N) + 2);
+      for (auto& V : Row) V = Pixel();
+    }
+    for (auto& V : Centre) V = Pixel();
+    std::vector<std::uint8_t> M(static_cast<std::size_t>(N));
+    for (auto& V : M) V = static_cast<std::uint8_t>(Rng() % 2 ? Rng() % 40 : Rng());
+    const TBlurRows S{Rows[0].data() + 1, Rows[1].data() + 1, Rows[2].data() + 1, Centre.data()};
+    std::vector<std::uint32_t> Want(static_cast<std::size_t>(N)), Got(Want.size());
+    RowKernels(KernelPath::Reference).MaskedBlur(Want.data(), S, M.data(), N);
+    for (KernelPath P : VectorPaths) {
+      RowKernels(P).MaskedBlur(Got.data(), S, M.data(), N);
+      for (int I = 0; I < N; ++I) {
+        const auto K = static_cast<std::size_t>(I);
+        ASSERT_EQ(Hex(Got[K]), Hex(Want[K]))
+            << NameOf(P) << ", round " << Round << ", pixel " << I << " of " << N << ", mask "
+            << +M[K];
+      }
+    }
   }
 }
 

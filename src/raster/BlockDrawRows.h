@@ -1,0 +1,38 @@
+#pragma once
+
+// The row forms of the drawing primitives (private to src/raster). They give exactly the
+// pixels and tiles of the reference forms in BlockDraw.cpp, which go pixel by pixel through
+// the block's pixel API, but walk the pixels row by row and tile by tile: a tile's row is
+// fetched once per run of pixels in it, through the block's write accessors, the interior of
+// a disc is one run, and only the rim pixels are supersampled.
+
+#include <cstdint>
+
+#include "Block.h"
+#include "BlockDrawMath.h"
+
+struct TBlockRows {
+  using TRange = BlockDrawMath::TRange;
+  using i64 = BlockDrawMath::i64;
+
+  // The clipped pixel square of a disc of strength A; Large tests the corners (else every
+  // pixel is a rim pixel). The channel disc needs 0 <= A <= 255.
+  static void ColourDisc(TBlock& B, const BlockDrawMath::TDiscGrid<4>& Disc, TRange Rows,
+                         TRange Cols, i64 A, bool IsSoft, std::uint32_t C);
+  static void ChannelDisc(TBlock& B, const BlockDrawMath::TDiscGrid<5>& Disc, TRange Rows,
+                          TRange Cols, i64 A, bool IsSoft, bool Large);
+  // A coverage span of half length HW and centre C (1/64 pixel) over the clipped pixels Run
+  // of row Y, or of column X; 0 <= V <= 255.
+  static void RowSpan(TBlock& B, int Y, TRange Run, i64 HW, i64 C, i64 V);
+  static void ColumnSpan(TBlock& B, int X, TRange Run, i64 HW, i64 C, i64 V);
+  // Source is another block than B.
+  static void BlurDisc(TBlock& B, const TBlock& Source, int S,
+                       const BlockDrawMath::TDiscGrid<4>& Disc, TRange Rows, TRange Cols);
+  // Source is another block than Target.
+  static void MaskedBlur(const TBlock& Source, TBlock& Target, const TBlock& Mask, TRange Rows,
+                         TRange Cols);
+
+private:
+  // The row of tile column TX that holds row Y, through the write accessor; in range.
+  static std::uint32_t* WritableColourRow(TBlock& B, int TX, int Y);
+};
