@@ -334,7 +334,8 @@ std::vector<THostile> HostileRecordings() {
   constexpr int Side = 6399;
   std::vector<THostile> Cases;
   {
-    // Real pixels on three of 24 layers, rotated over and over.
+    // Real pixels on three of 24 layers, rotated a thousand times: hundreds of gigabytes
+    // to move.
     EventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 23; ++I) W.AddLayer(0);
@@ -358,12 +359,16 @@ std::vector<THostile> HostileRecordings() {
     for (int I = 0; I <= 65535; ++I)
       Samples.push_back({static_cast<std::int16_t>(200 + I * 7 % 6000),
                          static_cast<std::int16_t>(200 + I * 13 % 6000), 1024});
+    // Each stroke is most of a minute of work; eight stay far beyond the limit however
+    // fast strokes become.
     EventWriter W;
-    W.CanvasSetUp(Side, Side).StrokeRecord(0, Brush, Samples);
-    Cases.push_back({"stroke.vur", W.End()});
+    W.CanvasSetUp(Side, Side);
+    for (int I = 0; I < 8; ++I) W.StrokeRecord(0, Brush, Samples);
+    Cases.push_back({"strokes.vur", W.End()});
   }
   {
-    // 65535 points all over the canvas, on four layers.
+    // 65535 points all over the canvas, on four layers: each fill is many seconds of work,
+    // and the four hold more than the memory budget.
     std::vector<TPoint> Points;
     for (long I = 0; I < 65535; ++I)
       Points.push_back({static_cast<int>(I * 7919 % Side), static_cast<int>(I * 104729 % Side)});
