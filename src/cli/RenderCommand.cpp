@@ -39,13 +39,16 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
   return ReadMemoryLimit(Parser, "render", Options.BudgetBytes);
 }
 
-}  // namespace
-
-int RunRender(const RenderOptions& Options, QTextStream& Err) {
+// Replays the input as far as asked and gives the canvas; a null picture once a failure
+// has been told. The replay is gone before the picture is scaled and encoded, so that its
+// tiles are not held beside the copies those make.
+QImage ReplayedCanvas(const RenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
   const TInputFile Input = ReadRecording(Options.Input);
-  if (!Replay.OpenBytes(Input.Bytes))
-    return Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
+  if (!Replay.OpenBytes(Input.Bytes)) {
+    Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
+    return {};
+  }
   {
     TProgressLine Progress(Err);
     const auto Text = [&] {
@@ -57,11 +60,22 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
     while (!ReachedStop(Options, Replay) && Replay.StepOnce()) Progress.Update(Text);
     Progress.Update(Text, TLineUpdate::Final);
   }
-  if (Replay.State() == TReplayState::OverBudget)
-    return Failure(Err, Options.Input, QString::fromStdString(Replay.Error()));
+  if (Replay.State() == TReplayState::OverBudget) {
+    Failure(Err, Options.Input, QString::fromStdString(Replay.Error()));
+    return {};
+  }
+  return CanvasImage(Replay.Paper().Canvas());
+}
 
-  QImage Picture = CanvasImage(Replay.Paper().Canvas());
-  if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
+}  // namespace
+
+int RunRender(const RenderOptions& Options, QTextStream& Err) {
+  QImage Picture = ReplayedCanvas(Options, Err);
+  if (Picture.isNull()) return 1;  // told already
+  if (Options.Size.isValid()) {
+    const QSize Box = Options.Enlarge ? Options.Size : Options.Size.boundedTo(Picture.size());
+    Picture = Thumbnail(Picture, Box);
+  }
   QString Error;
   return OutputStatus(SavePng(Picture, Options.Output, Error), Err, Options.Output, Error);
 }

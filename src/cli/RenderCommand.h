@@ -14,6 +14,7 @@ struct RenderOptions {
   int Steps = 0;           // stop after this many steps in all; 0: no limit
   float AtPercent = -1;    // stop once the stream has been read this far; below 0: no limit
   QSize Size;              // fit the picture into this box; invalid: the canvas size
+  bool Enlarge = true;     // a picture smaller than Size grows to fit it
   std::size_t BudgetBytes = 0;  // of live tiles
 };
 
