@@ -25,7 +25,6 @@ std::unique_ptr<TLayerMng> PaintedStack() {
 }
 
 void BM_MergeVisible8Layers2048(benchmark::State& State) {
-  InitTables();
   for (auto _ : State) {
     State.PauseTiming();
     std::unique_ptr<TLayerMng> M = PaintedStack();
@@ -40,7 +39,6 @@ BENCHMARK(BM_MergeVisible8Layers2048)->Unit(benchmark::kMillisecond)->Iterations
 
 // Selecting the other of two layers of noise at 3000 x 3000 reloads the work buffers from it.
 void BM_SelectReload3000(benchmark::State& State) {
-  InitTables();
   constexpr int Side = 3000;
   TLayerMng M(Side, Side);
   M.AddLayer(ModeMultiply);

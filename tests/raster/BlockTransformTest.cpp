@@ -145,7 +145,6 @@ std::vector<TPass> Passes() {
 }
 
 TEST(BlockTransform, PassesGiveTheTilesAndPixelsOfThePixelRules) {
-  InitTables();
   const int Threads = PassThreads();
   struct TSize {
     int W, H;
@@ -170,7 +169,6 @@ TEST(BlockTransform, PassesGiveTheTilesAndPixelsOfThePixelRules) {
 }
 
 TEST(BlockTransform, CompositesAreTheBitmapOnes) {
-  InitTables();
   struct TCase {
     const char* Name;
     int W, H;

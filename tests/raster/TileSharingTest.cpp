@@ -162,7 +162,6 @@ std::vector<TWriteCase> WriteCases() {
 }
 
 TEST(TileSharing, EveryWriteLeavesTheBlocksSharingItsTilesAlone) {
-  InitTables();
   for (const TWriteCase& C : WriteCases()) {
     for (const bool WriteTheCopy : {true, false}) {
       SCOPED_TRACE(std::string(C.Name) +
