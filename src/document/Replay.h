@@ -10,6 +10,9 @@
 #include "brush/Stroke.h"
 #include "eventfile/EventPacket.h"
 
+// The viewer's drawing wait: with it on, at most one replay step per this many milliseconds.
+inline constexpr std::uint32_t DrawingWaitMs = 8;
+
 // Half of the physical memory: the tile budget of a replay when none is given.
 [[nodiscard]] std::size_t DefaultMemoryBudget();
 
