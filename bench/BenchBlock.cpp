@@ -23,7 +23,6 @@ constexpr std::size_t Bytes = static_cast<std::size_t>(Pixels) * 4;
 // A fully tiled block of noise, built once.
 const TBlockImage& FullBlock() {
   static const std::unique_ptr<TBlockImage> B = [] {
-    InitTables();
     auto Block = std::make_unique<TBlockImage>();
     Block->SetSize(Side, Side);
     std::mt19937 Rng(7);
@@ -49,7 +48,6 @@ const TBlockImage& EmptyBlock() {
 // Op(Dst) onto a mid-grey bitmap of the block's size, timed.
 template <class F>
 void TimeOnto(benchmark::State& State, const TBlockImage& B, F Op) {
-  InitTables();
   TTC Dst;
   Dst.SetSize(Side, Side);
   Dst.Fill(0xFF808080);

@@ -33,7 +33,6 @@ void DiscArgs(benchmark::internal::Benchmark* B) {
 }
 
 void BM_DrawColourDisc(benchmark::State& State) {
-  InitTables();
   const TKernelPathScope Path(PathArg(State, 2));
   TBlockImage Block;
   Block.SetSize(512, 512);
@@ -45,7 +44,6 @@ void BM_DrawColourDisc(benchmark::State& State) {
 BENCHMARK(BM_DrawColourDisc)->Apply(DiscArgs);
 
 void BM_DrawChannelDisc(benchmark::State& State) {
-  InitTables();
   const TKernelPathScope Path(PathArg(State, 2));
   TBlockChannel Block;
   Block.SetSize(512, 512);
@@ -94,7 +92,6 @@ void FillNoise(TBlockImage& B) {
 }
 
 void BM_DrawBlurDisc(benchmark::State& State) {
-  InitTables();
   const TKernelPathScope Path(PathArg(State, 2));
   TBlockImage Source, Target;
   FillNoise(Source);
@@ -110,7 +107,6 @@ BENCHMARK(BM_DrawBlurDisc)->ArgNames({"radius", "spread", "path"})->ArgsProduct(
 // coverage of a row of soft dabs (strong in the middle, 0 and 1 towards the rim, nothing
 // beyond). Items are pixels.
 void BM_MaskedBlurTo(benchmark::State& State) {
-  InitTables();
   const TKernelPathScope Path(PathArg(State, 0));
   TBlockImage Source, Target;
   TBlockChannel Mask;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <random>
 
+#include "document/Replay.h"
+#include "eventfile/EventWriter.h"
 #include "layers/LayerMng.h"
 
 namespace {
@@ -23,7 +25,6 @@ std::unique_ptr<TLayerMng> PaintedStack() {
 }
 
 void BM_MergeVisible8Layers2048(benchmark::State& State) {
-  InitTables();
   for (auto _ : State) {
     State.PauseTiming();
     std::unique_ptr<TLayerMng> M = PaintedStack();
@@ -38,7 +39,6 @@ BENCHMARK(BM_MergeVisible8Layers2048)->Unit(benchmark::kMillisecond)->Iterations
 
 // Selecting the other of two layers of noise at 3000 x 3000 reloads the work buffers from it.
 void BM_SelectReload3000(benchmark::State& State) {
-  InitTables();
   constexpr int Side = 3000;
   TLayerMng M(Side, Side);
   M.AddLayer(ModeMultiply);
@@ -56,5 +56,82 @@ void BM_SelectReload3000(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SelectReload3000)->Unit(benchmark::kMicrosecond);
+
+// One step of a whole-stack record on 6399 x 6399 (the largest canvas) with Layers layers,
+// each filled whole (Paint: through a polygon, so that every tile holds pixels of its own),
+// composite included, as a replay takes it.
+template <class TRecord>
+void StackStep(benchmark::State& State, int Layers, bool Paint, TRecord Record) {
+  constexpr int Side = 6399;
+  const TPoint Square[] = {{0, 0}, {Side, 0}, {Side, Side}, {0, Side}};
+  EventWriter W;
+  W.CanvasSetUp(Side, Side);
+  for (int L = 0; L < Layers; ++L) {
+    const auto I = static_cast<std::uint8_t>(L);
+    if (L > 0) W.AddLayer(static_cast<std::uint8_t>(L % 3));
+    if (Paint)
+      W.FillPolygon(I, 0x102030u * (L + 1), Square);
+    else
+      W.FillLayer(I, 0x102030u * (L + 1));
+  }
+  Record(W);
+  W.End();
+  for (auto _ : State) {
+    State.PauseTiming();
+    TReplay R;
+    if (!R.OpenBytes(W.Bytes())) State.SkipWithError("the recording does not validate");
+    for (int K = 0; K < 2 * Layers - 1; ++K) R.StepOnce();
+    State.ResumeTiming();
+    R.StepOnce();
+    State.PauseTiming();
+    if (R.State() != TReplayState::Playing) State.SkipWithError("the replay did not take the step");
+    State.ResumeTiming();
+  }
+}
+
+// The record of a whole-stack edit.
+auto Edit(VisibleLayersEdit E) {
+  return [E](EventWriter& W) { W.EditVisibleLayers(E); };
+}
+
+void BM_Rotate180All24FilledLayers6399(benchmark::State& State) {
+  StackStep(State, 24, false, Edit(VisibleLayersEdit::Rotate180));
+}
+BENCHMARK(BM_Rotate180All24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Rotate180All8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, Edit(VisibleLayersEdit::Rotate180));
+}
+BENCHMARK(BM_Rotate180All8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FlipAll8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, Edit(VisibleLayersEdit::FlipHorizontal));
+}
+BENCHMARK(BM_FlipAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InvertAll8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, Edit(VisibleLayersEdit::Invert));
+}
+BENCHMARK(BM_InvertAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TurnCanvas24FilledLayers6399(benchmark::State& State) {
+  StackStep(State, 24, false, [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); });
+}
+BENCHMARK(BM_TurnCanvas24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TurnCanvas8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); });
+}
+BENCHMARK(BM_TurnCanvas8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ScaleCanvas8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, [](EventWriter& W) { W.CanvasScale(5000, 6000); });
+}
+BENCHMARK(BM_ScaleCanvas8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MergeDown8PaintedLayers6399(benchmark::State& State) {
+  StackStep(State, 8, true, [](EventWriter& W) { W.MergeDown(7); });
+}
+BENCHMARK(BM_MergeDown8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -57,7 +57,8 @@ BENCHMARK(BM_ReplayBenchmarkPainting)
 // 3000 x 3000, ten layers, 50 000 samples, each stroke on a layer of its own choosing: the
 // work buffers are reloaded at nearly every stroke.
 void BM_ReplayLayerSwitching(benchmark::State& State) {
-  static const EventWriter W = TPaintingGenerator(3000, 3000, 10, 4).StrokesOnAnyLayer().Make(50000);
+  static const EventWriter W =
+      TPaintingGenerator(3000, 3000, 10, 4).StrokesOnAnyLayer().Make(50000);
   ReplayOf(State, W);
 }
 BENCHMARK(BM_ReplayLayerSwitching)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -28,7 +28,6 @@ TPenSample SampleAt(int K) {
 }
 
 void ReplayStroke(benchmark::State& State, TToolKind Kind, float Radius) {
-  InitTables();
   TLayerMng Layers(Size, Size);
   Layers.FillRect(0, 0, 0, Size, Size / 2, 0x00C08040u);  // a painted upper half to pick up
   TFlowImage& Flow = Layers.FlowImage();

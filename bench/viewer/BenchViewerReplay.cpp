@@ -123,7 +123,6 @@ BENCHMARK(BM_ViewerReplayLargePainting)->Arg(0)->Arg(-2)->Iterations(1)->Unit(be
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  InitTables();
   TMeasuringApplication Application(argc, argv);
   App = &Application;
   benchmark::Initialize(&argc, argv);

@@ -9,6 +9,7 @@
 #include "brush/Stroke.h"
 #include "brush/StrokeMath.h"
 #include "raster/Block.h"
+#include "raster/LayerMode.h"
 
 using StrokeMath::ClampUnit;
 using StrokeMath::TruncToInt;
@@ -54,7 +55,7 @@ void TStroke::LoadMixerBrush(const TBlockImage& LayerImage, std::uint8_t LayerMo
   R /= 121;
   G /= 121;
   B /= 121;
-  if (LayerMode == 3) {
+  if (LayerMode == ModeUnblended) {
     // c + (255 - c) * (255 - top) / 256: the uncovered share of the pixel counts as white.
     const std::uint32_t O = 255 - Top;
     R += ((255 - R) * O) >> 8;

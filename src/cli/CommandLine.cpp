@@ -8,6 +8,7 @@
 #include "ExportCommand.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "ThumbnailCommand.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr TCommand Commands[] = {
      RunInfoCommand},
     {"render", "render FILE -o OUT.png", "Replay a recording and save its canvas as a picture.",
      RunRenderCommand},
+    {"thumbnail", "thumbnail IN OUT SIZE",
+     "Write a recording's finished picture as a file manager's thumbnail.", RunThumbnailCommand},
 };
 
 QString CommandsHelp() {

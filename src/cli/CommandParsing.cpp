@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include "CommandLine.h"
-#include "document/Replay.h"
 #include "export/Watchdog.h"
 
 namespace {
@@ -72,16 +71,16 @@ QSize ParseSize(const QString& Text) {
   return Size.width() > 0 && Size.height() > 0 ? Size : QSize();
 }
 
-QCommandLineOption MemoryLimitOption() {
-  return {"memory-limit",
-          "Stop the replay when its pictures need more than MB megabytes (default: half of "
-          "the physical memory).",
-          "MB"};
+QCommandLineOption MemoryLimitOption(const QString& Default) {
+  return {
+      "memory-limit",
+      "Stop the replay when its pictures need more than MB megabytes (default: " + Default + ").",
+      "MB"};
 }
 
 QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
-                        std::size_t& Budget) {
-  Budget = DefaultMemoryBudget();
+                        std::size_t& Budget, std::size_t Default) {
+  Budget = Default;
   if (!Parser.isSet("memory-limit")) return {};
   long long Count = 0;
   if (!ParseCount(Parser.value("memory-limit"), 1, 1 << 30, Count))
@@ -90,15 +89,20 @@ QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command
   return {};
 }
 
-QCommandLineOption TimeLimitOption() {
+QCommandLineOption TimeLimitOption(const QString& Default) {
+  const QString DefaultText = Default.isEmpty() ? QString() : " (default: " + Default + ")";
   return {"time-limit",
-          "Stop with an error once the command has run this long; nothing is written then.",
+          "Stop with an error once the command has run this long" + DefaultText +
+              "; nothing is written then.",
           "SECONDS"};
 }
 
 QString StartTimeLimit(const QCommandLineParser& Parser, const QString& Command,
-                       const QString& File) {
-  if (!Parser.isSet("time-limit")) return {};
+                       const QString& File, double DefaultSeconds) {
+  if (!Parser.isSet("time-limit")) {
+    if (DefaultSeconds > 0) SetTimeLimit(DefaultSeconds, File);
+    return {};
+  }
   bool Ok = false;
   const double Seconds = Parser.value("time-limit").toDouble(&Ok);
   if (!Ok || !(Seconds > 0 && Seconds <= MaxTimeLimit))

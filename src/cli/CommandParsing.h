@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "document/Replay.h"
+
 // Pieces shared by the commands' own parsers.
 
 // The parser's own --help-all counts as --help.
@@ -42,16 +44,18 @@ bool ParseCount(const QString& Text, long long Low, long long High, long long& V
 // Parses "WxH" with both parts positive; an invalid size otherwise.
 QSize ParseSize(const QString& Text);
 
-// The --memory-limit option of the commands that replay.
-QCommandLineOption MemoryLimitOption();
-// Budget from --memory-limit, or half of the physical memory without it; a complaint for
-// Command when the value is unusable, else empty.
+// The --memory-limit option of the commands that replay; Default says what holds without it.
+QCommandLineOption MemoryLimitOption(const QString& Default = "half of the physical memory");
+// Budget from --memory-limit, or Default without it; a complaint for Command when the value
+// is unusable, else empty.
 QString ReadMemoryLimit(const QCommandLineParser& Parser, const QString& Command,
-                        std::size_t& Budget);
+                        std::size_t& Budget, std::size_t Default = DefaultMemoryBudget());
 
-// The --time-limit option of the commands that replay.
-QCommandLineOption TimeLimitOption();
-// Starts the time limit given by --time-limit for the command on File (see Watchdog.h); a
-// complaint for Command when the value is unusable, else empty.
+// The --time-limit option of the commands that replay; Default, when given, says what holds
+// without it.
+QCommandLineOption TimeLimitOption(const QString& Default = {});
+// Starts the time limit for the command on File (see Watchdog.h): the one given by
+// --time-limit, else DefaultSeconds (0: none). A complaint for Command when the value is
+// unusable, else empty.
 QString StartTimeLimit(const QCommandLineParser& Parser, const QString& Command,
-                       const QString& File);
+                       const QString& File, double DefaultSeconds = 0);

@@ -72,7 +72,8 @@ int WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingI
                    QTextStream& Err) {
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
-  const TWriteResult Written = SavePicture(Picture, Options.Thumbnail, Error);
+  const TWriteResult Written =
+      SavePicture(Picture, Options.Thumbnail, PictureFormat(Options.Thumbnail), Error);
   if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Options.Thumbnail, Error);
   Info.Thumbnail = Options.Thumbnail;
   Info.ThumbnailSize = Picture.size();

@@ -5,15 +5,13 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
 #include "CheckCommand.h"
 #include "document/Replay.h"
 #include "eventfile/StepWalk.h"
-
-// The viewer's drawing wait: at most one step per this many milliseconds.
-inline constexpr double DrawingWaitMs = 8;
 
 // What the viewer would spend replaying the steps after the first (the one that opens the
 // file), judged by the cost of each step in a headless replay: without the drawing wait,
@@ -24,7 +22,7 @@ struct TReplayEstimate {
   double WaitedMs = 0;
   void Add(double StepMs) {
     StepsMs += StepMs;
-    WaitedMs += StepMs > DrawingWaitMs ? StepMs : DrawingWaitMs;
+    WaitedMs += std::max(StepMs, double{DrawingWaitMs});
   }
 };
 

@@ -42,21 +42,24 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
 }
 
 // Why the output cannot be taken; empty when it can.
-QString OutputComplaint(const QString& Output) {
-  if (PictureFormat(Output).isEmpty())
+QString OutputComplaint(const RenderOptions& Options) {
+  if (Options.Format.isEmpty())
     return "render: the picture must end in " + PictureExtensions() + " (or have none)";
-  if (Output == "-" && isatty(STDOUT_FILENO) == 1)
+  if (Options.Output == "-" && isatty(STDOUT_FILENO) == 1)
     return "render: standard output is a terminal; send the picture to a file or a program";
   return {};
 }
 
-}  // namespace
-
-int RunRender(const RenderOptions& Options, QTextStream& Err) {
+// Replays the input as far as asked and gives the canvas; a null picture once a failure
+// has been told. The replay is gone before the picture is scaled and encoded, so that its
+// tiles are not held beside the copies those make.
+QImage ReplayedCanvas(const RenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
   const TInputFile Input = ReadRecording(Options.Input);
-  if (!Replay.OpenBytes(Input.Bytes))
-    return Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
+  if (!Replay.OpenBytes(Input.Bytes)) {
+    Failure(Err, Options.Input, RecordingFault(Input, Replay.ScanReport()));
+    return {};
+  }
   {
     TProgressLine Progress(Err);
     const auto Text = [&] {
@@ -68,13 +71,25 @@ int RunRender(const RenderOptions& Options, QTextStream& Err) {
     while (!ReachedStop(Options, Replay) && Replay.StepOnce()) Progress.Update(Text);
     Progress.Update(Text, TLineUpdate::Final);
   }
-  if (Replay.State() == TReplayState::OverBudget)
-    return Failure(Err, Options.Input, QString::fromStdString(Replay.Error()));
+  if (Replay.State() == TReplayState::OverBudget) {
+    Failure(Err, Options.Input, QString::fromStdString(Replay.Error()));
+    return {};
+  }
+  return CanvasImage(Replay.Paper().Canvas());
+}
 
-  QImage Picture = CanvasImage(Replay.Paper().Canvas());
-  if (Options.Size.isValid()) Picture = Thumbnail(Picture, Options.Size);
+}  // namespace
+
+int RunRender(const RenderOptions& Options, QTextStream& Err) {
+  QImage Picture = ReplayedCanvas(Options, Err);
+  if (Picture.isNull()) return 1;  // told already
+  if (Options.Size.isValid()) {
+    const QSize Box = Options.Enlarge ? Options.Size : Options.Size.boundedTo(Picture.size());
+    Picture = Thumbnail(Picture, Box);
+  }
   QString Error;
-  return OutputStatus(SavePicture(Picture, Options.Output, Error), Err, Options.Output, Error);
+  return OutputStatus(SavePicture(Picture, Options.Output, Options.Format, Error), Err,
+                      Options.Output, Error);
 }
 
 int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,
@@ -104,7 +119,8 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
   RenderOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
-  QString Complaint = OutputComplaint(Options.Output);
+  Options.Format = PictureFormat(Options.Output);
+  QString Complaint = OutputComplaint(Options);
   if (Complaint.isEmpty()) Complaint = ReadRenderOptions(Parser, Options);
   if (Complaint.isEmpty()) Complaint = StartTimeLimit(Parser, "render", Options.Input);
   if (!Complaint.isEmpty()) return UsageError(Err, Complaint);

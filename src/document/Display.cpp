@@ -13,6 +13,10 @@ int CenterOnAxis(int Client, int Scroll, int Offset, float Z) {
 
 }  // namespace
 
+const TZoomLevel* ZoomLevelOf(int Zoom) {
+  return Zoom >= MinZoom && Zoom <= MaxZoom ? &ZoomLevels[Zoom - MinZoom] : nullptr;
+}
+
 int ViewMargin(const IPaintWindow& Wnd) { return Wnd.FullScreenWidth() / 2; }
 
 void TDisplay::SetOffset(int X, int Y) {
@@ -26,16 +30,13 @@ void TDisplay::SetScroll(int X, int Y) {
 }
 
 float TDisplay::ZoomFactor() const {
-  static constexpr float Factors[] = {0.25f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f};
-  if (FZoom < -2 || FZoom > 6) return 1.0f;
-  return Factors[FZoom + 2];
+  const TZoomLevel* Level = ZoomLevelOf(FZoom);
+  return Level ? Level->Factor : 1.0f;
 }
 
 TZoomRatio TDisplay::Ratio() const {
-  static constexpr TZoomRatio Ratios[] = {{1, 4}, {1, 2}, {1, 1}, {3, 2}, {2, 1},
-                                          {3, 1}, {4, 1}, {6, 1}, {8, 1}};
-  if (FZoom < -2 || FZoom > 6) return {};
-  return Ratios[FZoom + 2];
+  const TZoomLevel* Level = ZoomLevelOf(FZoom);
+  return Level ? Level->Ratio : TZoomRatio{};
 }
 
 bool TDisplay::ZoomIn() {
@@ -66,7 +67,7 @@ void TDisplay::ViewCenter(int ClientW, int ClientH, int& CX, int& CY) const {
 
 void TDisplay::FitWindow(const TTCDC& Canvas, IPaintWindow& Form) const {
   static constexpr int Border = 80;
-  if (FZoom < -2 || FZoom > 6) return;
+  if (!ZoomLevelOf(FZoom)) return;
   const TZoomRatio R = Ratio();
   Form.SetClientSize(R.Start(Canvas.Width()) + Border, R.Start(Canvas.Height()) + Border);
 }

@@ -26,7 +26,26 @@ struct TViewRanges {
   TScrollRange Vertical;
 };
 
-// How the document is viewed in the main window: the zoom index (-2 .. 6 for 25 % .. 800 %)
+// The zoom levels, by zoom index MinZoom .. MaxZoom: the caption's text (four characters),
+// the factor and the same factor as an exact fraction.
+struct TZoomLevel {
+  const char* Text;
+  float Factor;
+  TZoomRatio Ratio;
+};
+
+inline constexpr int MinZoom = -2;
+inline constexpr int MaxZoom = 6;
+inline constexpr TZoomLevel ZoomLevels[MaxZoom - MinZoom + 1] = {
+    {" 25%", 0.25f, {1, 4}}, {" 50%", 0.5f, {1, 2}}, {"100%", 1.0f, {1, 1}},
+    {"150%", 1.5f, {3, 2}},  {"200%", 2.0f, {2, 1}}, {"300%", 3.0f, {3, 1}},
+    {"400%", 4.0f, {4, 1}},  {"600%", 6.0f, {6, 1}}, {"800%", 8.0f, {8, 1}},
+};
+
+// The level of a zoom index; nullptr outside MinZoom .. MaxZoom.
+[[nodiscard]] const TZoomLevel* ZoomLevelOf(int Zoom);
+
+// How the document is viewed in the main window: the zoom index (MinZoom .. MaxZoom)
 // and where the canvas sits in the window, as a margin offset or a scroll position per axis.
 class TDisplay {
 public:
@@ -39,11 +58,12 @@ public:
   void SetOffset(int X, int Y);
   void SetScroll(int X, int Y);
 
+  // The factor of the zoom index, and the same as an exact fraction; 1 for an index outside
+  // the levels.
   float ZoomFactor() const;
-  // The zoom factor as an exact fraction: 1 / 4, 1 / 2, 1, 3 / 2, 2, 3, 4, 6, 8.
   TZoomRatio Ratio() const;
-  bool CanZoomIn() const { return FZoom <= 5; }
-  bool CanZoomOut() const { return FZoom >= -1; }
+  bool CanZoomIn() const { return FZoom < MaxZoom; }
+  bool CanZoomOut() const { return FZoom > MinZoom; }
   bool ZoomIn();
   bool ZoomOut();
 
@@ -53,7 +73,8 @@ public:
   // The canvas point shown at the middle of a client area.
   void ViewCenter(int ClientW, int ClientH, int& CX, int& CY) const;
 
-  // Makes the form's client area the zoomed canvas plus 80 pixels each way.
+  // Makes the form's client area the zoomed canvas plus 80 pixels each way; leaves it alone
+  // at an index outside the levels.
   void FitWindow(const TTCDC& Canvas, IPaintWindow& Form) const;
 
 private:

@@ -6,11 +6,10 @@
 
 namespace {
 
-// The zoom texts of the title, four characters each; other indices have none.
+// The zoom text of the title; an index outside the levels has none.
 const char* ZoomText(int Zoom) {
-  static constexpr const char* Texts[] = {" 25%", " 50%", "100%", "150%", "200%",
-                                          "300%", "400%", "600%", "800%"};
-  return Zoom >= -2 && Zoom <= 6 ? Texts[Zoom + 2] : "";
+  const TZoomLevel* Level = ZoomLevelOf(Zoom);
+  return Level ? Level->Text : "";
 }
 
 std::uint32_t Opaque(std::uint32_t Colour) { return Colour | 0xFF000000u; }
@@ -28,8 +27,8 @@ template <class F>
 void InBands(int Y, int W, int H, F Act) {
   if (H <= 0) return;
   const long long ByArea = static_cast<long long>(std::max(W, 0)) * H / PixelsPerThread;
-  const int Bands = static_cast<int>(
-      std::clamp<long long>(std::min<long long>({PassThreads(), H / RowsPerThread, ByArea}), 1, 64));
+  const long long Wanted = std::min<long long>({PassThreads(), H / RowsPerThread, ByArea});
+  const int Bands = static_cast<int>(std::clamp<long long>(Wanted, 1, 64));
   const long long BandRows = (H / Bands + TileSize - 1) / TileSize * TileSize;
   const long long End = static_cast<long long>(Y) + H;
   // Band K starts at the tile row edge at or before Y + K * BandRows (the first at Y).

@@ -27,7 +27,7 @@ std::size_t DefaultMemoryBudget() {
   return Physical != 0 ? Physical / 2 : FallbackBudget;
 }
 
-TReplay::TReplay(std::size_t MemoryBudget) : FBudget(MemoryBudget) {}
+TReplay::TReplay(std::size_t MemoryBudget) : FBudget(MemoryBudget), FTiles(MemoryBudget) {}
 
 bool TReplay::Open(const std::string& FileName, IPaintWindow* Wnd) {
   return Start(nullptr, &FileName, Wnd);
@@ -60,9 +60,8 @@ bool TReplay::Start(const std::span<const std::uint8_t>* Bytes, const std::strin
   if (Locked) FPaper->SetLocked(true);
   FState = TReplayState::Playing;
   TakeStep(Wnd);  // the first record sets the canvas up
-  FPaper->RecompositeAll();
+  if (FState != TReplayState::OverBudget) FPaper->RecompositeAll();
   FLastNeedsRefresh = true;
-  CheckBudget();
   return true;
 }
 
@@ -70,8 +69,7 @@ bool TReplay::StepOnce(IPaintWindow* Wnd) {
   if (FState != TReplayState::Playing) return false;
   const TTileAccountScope Scope(&FTiles);
   TakeStep(Wnd);
-  if (FLastNeedsRefresh) FPaper->RecompositeAll();
-  CheckBudget();
+  if (FLastNeedsRefresh && FState != TReplayState::OverBudget) FPaper->RecompositeAll();
   return FState == TReplayState::Playing;
 }
 
@@ -80,17 +78,16 @@ void TReplay::Run(IPaintWindow* Wnd) {
   }
 }
 
+// A step whose tiles would pass the budget ends the replay there: no tile beyond the budget
+// is made, and the document is not shown half changed.
 void TReplay::TakeStep(IPaintWindow* Wnd) {
-  const bool More = FPaper->Step(*FPacket, *FStroke, Wnd, FLastNeedsRefresh);
   ++FSteps;
-  if (!More) FState = TReplayState::Ended;
-}
-
-void TReplay::CheckBudget() {
-  const std::size_t Bytes = FTiles.HeldBytes();
-  if (FState != TReplayState::Playing || Bytes <= FBudget) return;
-  FState = TReplayState::OverBudget;
-  FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +
-           " % of the file: its images need " + std::to_string(Bytes / MiB) +
-           " MiB, more than the memory budget of " + std::to_string(FBudget / MiB) + " MiB";
+  try {
+    if (!FPaper->Step(*FPacket, *FStroke, Wnd, FLastNeedsRefresh)) FState = TReplayState::Ended;
+  } catch (const TTileBudgetExceeded& Over) {
+    FState = TReplayState::OverBudget;
+    FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +
+             " % of the file: its images need " + std::to_string(Over.NeededBytes / MiB) +
+             " MiB, more than the memory budget of " + std::to_string(FBudget / MiB) + " MiB";
+  }
 }

@@ -10,6 +10,9 @@
 #include "brush/Stroke.h"
 #include "eventfile/EventPacket.h"
 
+// The viewer's drawing wait: with it on, at most one replay step per this many milliseconds.
+inline constexpr std::uint32_t DrawingWaitMs = 8;
+
 // Half of the physical memory: the tile budget of a replay when none is given.
 [[nodiscard]] std::size_t DefaultMemoryBudget();
 
@@ -59,10 +62,9 @@ private:
   [[nodiscard]] bool Start(const std::span<const std::uint8_t>* Bytes, const std::string* FileName,
                            IPaintWindow* Wnd);
   void TakeStep(IPaintWindow* Wnd);
-  void CheckBudget();
 
   std::size_t FBudget;
-  TTileAccount FTiles;  // every tile of the replay's document; it outlives them
+  TTileAccount FTiles;  // every tile of the replay's document, at most FBudget; it outlives them
   std::unique_ptr<TPaper> FPaper;
   std::unique_ptr<TStroke> FStroke;
   std::unique_ptr<TEventPacket> FPacket;

@@ -9,7 +9,7 @@ constexpr TRecordKind ClassifyCode(int Code) {
   if (Code <= LastStroke) return K::FreehandStroke;
   if (Code >= FlipLayerVertical && Code <= ClearLayer) return K::LayerEdit;
   if (Code >= FlipVisibleVertical && Code <= InvertVisible) return K::VisibleLayersEdit;
-  if (Code >= FirstLockMarker && Code < FirstLockMarker + LockMarkerCount) return K::LockMarker;
+  if (Code >= FirstLockMarker && Code <= LastLockMarker) return K::LockMarker;
   switch (Code) {
     case AddLayer: return K::AddLayer;
     case DeleteLayer: return K::DeleteLayer;

@@ -49,9 +49,10 @@ inline constexpr std::uint16_t FlipVisibleHorizontal = 529;
 inline constexpr std::uint16_t RotateVisible180 = 530;
 inline constexpr std::uint16_t InvertVisible = 531;
 
-// Lock markers 0..15 are codes 768..783.
+// Lock marker k is code FirstLockMarker + k.
 inline constexpr std::uint16_t FirstLockMarker = 768;
 inline constexpr int LockMarkerCount = 16;
+inline constexpr std::uint16_t LastLockMarker = FirstLockMarker + LockMarkerCount - 1;
 
 inline constexpr std::uint16_t End = 65535;
 }  // namespace EventCode
@@ -113,8 +114,8 @@ inline constexpr int StrokeSampleBytes = 6;
 // Largest canvas edge the tile grid can hold.
 inline constexpr int MaxCanvasEdge = 6399;
 
-// Codes above this are invalid except the end record.
-inline constexpr std::uint16_t LastTableCode = 783;
+// Codes above the last lock marker are invalid except the end record.
+inline constexpr std::uint16_t LastTableCode = EventCode::LastLockMarker;
 
 extern const std::array<TRecordKind, LastTableCode + 1> RecordKindTable;
 extern const std::array<TRecordShape, RecordKindCount> RecordShapeTable;

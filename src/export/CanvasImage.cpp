@@ -56,6 +56,12 @@ const TPictureKind* PictureKindOf(const QString& Name) {
   return nullptr;
 }
 
+const TPictureKind& PictureKindNamed(const QByteArray& Format) {
+  for (const TPictureKind& Kind : PictureKinds)
+    if (Format == Kind.Format) return Kind;
+  return PictureKinds[0];
+}
+
 QByteArray PictureBytes(const QImage& Picture, const TPictureKind& Kind) {
   QByteArray Bytes;
   QBuffer Buffer(&Bytes);
@@ -80,9 +86,9 @@ QString PictureExtensions() {
   return Extensions.join(", ");
 }
 
-TWriteResult SavePicture(const QImage& Picture, const QString& Path, QString& Error) {
-  const TPictureKind* Kind = PictureKindOf(Path);
-  const QByteArray Bytes = Kind ? PictureBytes(Picture, *Kind) : QByteArray();
+TWriteResult SavePicture(const QImage& Picture, const QString& Path, const QByteArray& Format,
+                         QString& Error) {
+  const QByteArray Bytes = PictureBytes(Picture, PictureKindNamed(Format));
   if (Bytes.isEmpty()) {
     Error = "the picture could not be encoded";
     return TWriteResult::Failed;

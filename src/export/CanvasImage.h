@@ -26,7 +26,7 @@ QByteArray PictureFormat(const QString& Name);
 // The extensions that PictureFormat takes here, for messages: ".png, .jpg, ...".
 QString PictureExtensions();
 
-// Writes Picture at Path in the kind its extension asks for (which PictureFormat must take),
-// by the rule of WriteOutputFile; "-" is standard output.
+// Writes Picture at Path as a file of Format (as PictureFormat gives it), by the rule of
+// WriteOutputFile; "-" is standard output.
 [[nodiscard]] TWriteResult SavePicture(const QImage& Picture, const QString& Path,
-                                       QString& Error);
+                                       const QByteArray& Format, QString& Error);

@@ -5,11 +5,7 @@
 
 #include "document/SelectMng.h"
 #include "raster/Block.h"
-
-// Blend modes of a layer. Other mode values are kept as they are but blend nothing.
-inline constexpr std::uint8_t ModeMultiply = 0;
-inline constexpr std::uint8_t ModeAdd = 1;
-inline constexpr std::uint8_t ModeSubtract = 2;
+#include "raster/LayerMode.h"
 
 // The colour of an empty layer of this mode: the one that leaves the canvas unchanged.
 constexpr std::uint32_t BackColourFor(std::uint8_t Mode) {

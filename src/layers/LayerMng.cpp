@@ -29,6 +29,15 @@ void ClipToTileArea(const TBlock& Image, int& X, int& Y, int& W, int& H) {
   H = static_cast<int>(Bottom - Top);
 }
 
+TBlendRule BlendRuleOf(std::uint8_t Mode) {
+  switch (Mode) {
+    case ModeMultiply: return TBlendRule::Multiply;
+    case ModeAdd: return TBlendRule::Add;
+    case ModeSubtract: return TBlendRule::Subtract;
+    default: return TBlendRule::None;
+  }
+}
+
 void BlendLayerRect(const TBlock& Image, std::uint8_t Mode, std::uint8_t Opacity, TTC& Dst,
                     int SX, int SY, int W, int H, int DX, int DY) {
   switch (Mode) {

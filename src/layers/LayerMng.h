@@ -16,6 +16,9 @@
 void BlendLayerRect(const TBlock& Image, std::uint8_t Mode, std::uint8_t Opacity, TTC& Dst,
                     int SX, int SY, int W, int H, int DX, int DY);
 
+// The block rule of a blend mode; other modes apply nothing.
+TBlendRule BlendRuleOf(std::uint8_t Mode);
+
 // Clips (X, Y, W, H) to the pixels Image can hold: its in-range tiles. Writes outside them
 // are dropped and reads give the default colour, so nothing is lost; an empty result is
 // (0, 0, 0, 0).

@@ -64,18 +64,15 @@ bool TLayerMng::MergeVisible() {
 
   TLayer& Merged = *FLayers[Lowest];
   const std::uint8_t Mode = Merged.Mode();
-  TTC Scratch;
-  Scratch.SetSize(FWidth, FHeight);
   while (VisibleCount() >= 2) {
     int Upper = Lowest + 1;
     while (!FLayers[Upper]->Visible()) ++Upper;
     // Each merge starts from the colour the mode leaves unchanged; for a mode without a
     // blend rule that is black and nothing is applied to it.
-    Scratch.Fill(BackColourFor(Mode) | 0xFF000000u);
-    for (const TLayer* L : {&Merged, FLayers[Upper].get()})
-      BlendLayerRect(L->Image(), Mode, L->Opacity(), Scratch, 0, 0, L->Image().Width(),
-                     L->Image().Height(), 0, 0);
-    Merged.Image().LoadFrom(Scratch);
+    const TBlendLayer Both[] = {
+        {&Merged.Image(), BlendRuleOf(Mode), Merged.Opacity()},
+        {&FLayers[Upper]->Image(), BlendRuleOf(Mode), FLayers[Upper]->Opacity()}};
+    Merged.Image().LoadComposite(FWidth, FHeight, BackColourFor(Mode) | 0xFF000000u, nullptr, Both);
     Merged.SetOpacity(255);
     DeleteLayer(Upper);
   }
@@ -90,13 +87,10 @@ bool TLayerMng::MergeDown(int Index) {
   const int Below = Index - 1;
   const TLayer& Upper = *FLayers[Index];
   TBlockImage& Target = Image(Below);
-  TTC Scratch;
-  Scratch.SetSize(Upper.Image().Width(), Upper.Image().Height());
-  Scratch.Fill(Target.DefaultColour());
-  Target.CopyTo(Scratch, 0, 0);
-  BlendLayerRect(Upper.Image(), Upper.Mode(), Upper.Opacity(), Scratch, 0, 0,
-                 Upper.Image().Width(), Upper.Image().Height(), 0, 0);
-  Target.LoadFrom(Scratch);
+  // The lower layer over its own back colour, the upper one applied by its own rule.
+  const TBlendLayer Applied[] = {{&Upper.Image(), BlendRuleOf(Upper.Mode()), Upper.Opacity()}};
+  Target.LoadComposite(Upper.Image().Width(), Upper.Image().Height(), Target.DefaultColour(),
+                       &Target, Applied);
   Target.ReleaseUniformTiles();
   DeleteLayer(Index);
   FFlowImage.Reset();

@@ -1,9 +1,11 @@
 #include "Block.h"
 
 #include <algorithm>
-#include <cassert>
 #include <climits>
 #include <unordered_map>
+#include <vector>
+
+#include "Parallel.h"
 
 // The tile grid has a slot for every in-range tile. A block of up to GridSize x GridSize
 // in-range tiles (every canvas) keeps its slots as one array, allocated with its first tile;
@@ -69,21 +71,6 @@ struct TBlock::TGrid {
     }
     for (auto& [K, S] : Sparse)
       Act(static_cast<int>(static_cast<std::uint32_t>(K)), static_cast<int>(K >> 32), S);
-  }
-
-  // Lets go of every tile for which Pred(Tile) holds.
-  template <class F>
-  void ReleaseIf(F&& Pred) {
-    if (Dense) {
-      ForEachTile([&](int, int, TSlot& S) {
-        if (Pred(*S)) {
-          S.reset();
-          --Count;
-        }
-      });
-      return;
-    }
-    Count -= static_cast<int>(std::erase_if(Sparse, [&](const auto& E) { return Pred(*E.second); }));
   }
 
   const bool Dense;
@@ -209,7 +196,6 @@ TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind) {
   } else if (S->Shared()) [[unlikely]] {
     S = S->Copy();
   }
-  assert(!S->Shared());
   return &S->WritablePixels();
 }
 
@@ -287,8 +273,21 @@ bool IsUniformColour(const TTile& T, std::uint32_t C) {
 
 }  // namespace
 
+// The tiles are looked at on threads, a few dozen each at least; they go on this one.
 void TBlock::ReleaseUniformTiles() {
-  FGrid->ReleaseIf([&](const TTile& T) { return IsUniformColour(T, FDefaultColour); });
+  struct TFound {
+    int TX, TY;
+    const TTile* Tile;
+  };
+  std::vector<TFound> Tiles;
+  FGrid->ForEachTile(
+      [&](int TX, int TY, const TGrid::TSlot& S) { Tiles.push_back({TX, TY, S.get()}); });
+  std::vector<char> Uniform(Tiles.size());
+  ParallelFor(
+      static_cast<int>(Tiles.size()),
+      [&](int K) { Uniform[K] = IsUniformColour(*Tiles[K].Tile, FDefaultColour); }, 32);
+  for (std::size_t K = 0; K < Tiles.size(); ++K)
+    if (Uniform[K]) FGrid->Remove(Tiles[K].TX, Tiles[K].TY);
   FCleared = false;
 }
 

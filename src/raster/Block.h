@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "Channel.h"
 #include "Point.h"
@@ -24,6 +25,19 @@ struct TTilePiece {
   int OffsetY = 0;
   int TileX = 0;
   int TileY = 0;
+};
+
+// How a layer's pixels are applied onto a picture (the transfers MultiplyRectTo, AddRectTo
+// and SubtractRectTo), or not at all.
+enum class TBlendRule : std::uint8_t { Multiply, Add, Subtract, None };
+
+class TBlock;
+
+// One layer of a composite: its image, rule and opacity.
+struct TBlendLayer {
+  const TBlock* Image;
+  TBlendRule Rule;
+  std::uint8_t Opacity;
 };
 
 // A canvas-sized image stored as a grid of 64 x 64 tiles created on first write. A colour
@@ -97,6 +111,11 @@ public:
   void CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
   void CloneTo(TBlock& Dst) const;
   void PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int H, std::uint32_t C);
+  // LoadFrom of a W x H bitmap (a side below 1 counting as 2, as bitmaps do) filled with
+  // Fill, with Under's canvas copied onto it when given, then Layers applied in turn (at most
+  // two): made tile by tile without the bitmap, so Under and Layers may be this block.
+  void LoadComposite(int W, int H, std::uint32_t Fill, const TBlock* Under,
+                     std::span<const TBlendLayer> Layers);
 
   // Whole-canvas transforms.
   void FlipVertical();
@@ -157,6 +176,10 @@ private:
   // shared with Fresh (made on first use): the tiles an operation creates without writing
   // them are one.
   void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh);
+  // The whole-canvas rebuild behind the flips and the half turn (BlockTransform.cpp): pixel
+  // (x, y) of the W x H area := Src's pixel (RefW - 1 - x or x, RefH - 1 - y or y).
+  void MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, bool MirrorX,
+                  bool MirrorY);
   // The value of a tile fresh from the write path.
   std::uint32_t FreshValue(TTileKind Kind) const;
   // Shared by FillRect and FillChannelRect: every in-range piece of (X, Y, W, H) holds

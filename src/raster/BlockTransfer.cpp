@@ -1,10 +1,12 @@
 // Fills and rectangle transfers of TBlock, done per tile piece with the bitmaps' row loops
-// (into a bitmap a tile row of pieces at a time), and the whole-canvas transforms.
+// (into a bitmap a tile row of pieces at a time).
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "Block.h"
+#include "Parallel.h"
 #include "PixelKernels.h"
 
 namespace {
@@ -159,32 +161,19 @@ void TBlock::FillPieces(int X, int Y, int W, int H, TTileKind Kind, std::uint32_
   });
 }
 
-void TBlock::LoadFrom(const TTC& Src) {
-  FreeTiles();
-  for (int TY = 0; TY <= FHeight / TileSize; ++TY)
-    for (int TX = 0; TX <= FWidth / TileSize; ++TX)
-      Src.CopyRectTo(*WritableColourTile(TX, TY), TileSize * TX, TileSize * TY, TileSize, TileSize,
-                     0, 0);
-}
-
-void TBlock::CopyPixelsFrom(const TTC& Src, int SX, int SY, int W, int H, int DX, int DY) {
-  // Only destination pixels inside the in-range tiles can change.
-  const long long XEnd = static_cast<long long>(TileSize) * (FWidth / TileSize + 1);
-  const long long YEnd = static_cast<long long>(TileSize) * (FHeight / TileSize + 1);
-  const long long I0 = std::max<long long>(0, -static_cast<long long>(DX));
-  const long long J0 = std::max<long long>(0, -static_cast<long long>(DY));
-  const long long I1 = std::min<long long>(W, XEnd - DX);
-  const long long J1 = std::min<long long>(H, YEnd - DY);
-  for (long long J = J0; J < J1; ++J)
-    for (long long I = I0; I < I1; ++I)
-      SetPixel(static_cast<int>(DX + I), static_cast<int>(DY + J),
-               Src.GetPixel(FarClamp(SX + I), FarClamp(SY + J)));
-}
-
 // Colour transfers into a bitmap.
 
+// A tile row at a time on threads: the rows land on rows of Dst of their own.
 void TBlock::CopyTo(TTC& Dst, int DX, int DY) const {
-  CopyRectTo(Dst, 0, 0, FWidth, FHeight, DX, DY);
+  if (FHeight <= 0) return;
+  ParallelFor(
+      (FHeight - 1) / TileSize + 1,
+      [&](int Row) {
+        const int Y = TileSize * Row;
+        CopyRectTo(Dst, 0, Y, FWidth, std::min(TileSize, FHeight - Y), DX,
+                   FarClamp(static_cast<long long>(DY) + Y));
+      },
+      4);
 }
 
 void TBlock::CopyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
@@ -288,7 +277,8 @@ void WalkToBlock(const TBlock& Src, const TBlock& Dst, int SX, int SY, int W, in
   for (long long Row = S.Row0; Row <= S.Row1; ++Row)
     for (long long Col = S.Col0; Col <= S.Col1; ++Col) {
       const TTilePiece P = PieceAt(Col, Row, SX, SY, W, H);
-      const TTile* Tile = Src.TileInRange(P.TileX, P.TileY) ? Src.FindTile(P.TileX, P.TileY) : nullptr;
+      const TTile* Tile =
+          Src.TileInRange(P.TileX, P.TileY) ? Src.FindTile(P.TileX, P.TileY) : nullptr;
       const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
       const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
       for (int I = 0; I <= Reach; ++I)
@@ -323,6 +313,30 @@ TLanding LandingOf(const TTilePiece& P, int LX, int LY) {
           LX == 0 && LY == 0 && IsWholeTile(P)};
 }
 
+// Whether every pixel of T outside the piece's own rectangle in its tile holds V: then a
+// tile of V throughout with the piece copied on at its place would be T itself.
+bool HoldsAroundPiece(const TTile& T, const TTilePiece& P, std::uint32_t V) {
+  for (int Y = 0; Y < TileSize; ++Y) {
+    const bool InRows = Y >= P.LocalY && Y < P.LocalY + P.LocalH;
+    for (int X = 0; X < TileSize; ++X) {
+      if (InRows && X == P.LocalX) X += P.LocalW;
+      if (X >= TileSize) break;
+      const std::uint32_t Pixel = T.Kind() == TTileKind::Colour ? T.ColourPixels().PixelRow(Y)[X]
+                                                                 : T.Pixels().Row(Y)[X];
+      if (Pixel != V) return false;
+    }
+  }
+  return true;
+}
+
+// A piece of S copied in place onto a tile of V throughout (D, or an absent one of the
+// default colour Fresh) gives S itself when S holds V around the piece.
+bool CopyIsSource(const TTile& S, const TTile* D, std::uint32_t Fresh, const TTilePiece& P,
+                  int LX, int LY) {
+  const std::optional<std::uint32_t> Around = D ? D->UniformValue() : std::optional(Fresh);
+  return LX == P.LocalX && LY == P.LocalY && Around && HoldsAroundPiece(S, P, *Around);
+}
+
 }  // namespace
 
 void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
@@ -334,7 +348,7 @@ void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, 
                 if (!S && D == nullptr && Dst.FDefaultColour == FDefaultColour) return;
                 // A tile the piece does not reach is still created, its pixels unchanged.
                 if (!L.Reaches) return Dst.EnsureShared(DTX, DTY, TTileKind::Colour, Fresh);
-                if (S && L.Covers) {
+                if (S && (L.Covers || CopyIsSource(*S, D, Dst.FDefaultColour, P, LX, LY))) {
                   if (D != S) Dst.PutTile(DTX, DTY, TTileRef::Share(*S));
                 } else if (S) {
                   S->ColourPixels().CopyRectTo(*Dst.WritableColourTile(DTX, DTY), P.LocalX,
@@ -403,7 +417,7 @@ void TBlock::CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX
                 if (S) {
                   if (!L.Reaches) {
                     Dst.EnsureShared(DTX, DTY, TTileKind::Channel, Fresh);
-                  } else if (L.Covers) {
+                  } else if (L.Covers || CopyIsSource(*S, D, 0, P, LX, LY)) {
                     if (D != S) Dst.PutTile(DTX, DTY, TTileRef::Share(*S));
                   } else {
                     S->Pixels().CopyRectTo(*Dst.WritableChannelTile(DTX, DTY), P.LocalX,
@@ -420,41 +434,4 @@ void TBlock::CopyChannelRectTo(TBlock& Dst, int SX, int SY, int W, int H, int DX
                   Dst.ExistingTile(DTX, DTY)->FillRect(LX, LY, P.LocalW, P.LocalH, 0);
                 }
               });
-}
-
-// Whole-canvas transforms: every pixel 0 <= x < Width, 0 <= y < Height is written.
-
-void TBlock::FlipVertical() {
-  if (FHeight <= 0) return;
-  std::vector<std::uint32_t> Column(static_cast<std::size_t>(FHeight));
-  for (int X = 0; X < FWidth; ++X) {
-    for (int J = 0; J < FHeight; ++J) Column[J] = GetPixel(X, FHeight - 1 - J);
-    for (int J = 0; J < FHeight; ++J) SetPixel(X, J, Column[J]);
-  }
-}
-
-void TBlock::FlipHorizontal() {
-  if (FWidth <= 0) return;
-  std::vector<std::uint32_t> Row(static_cast<std::size_t>(FWidth));
-  for (int Y = 0; Y < FHeight; ++Y) {
-    for (int J = 0; J < FWidth; ++J) Row[J] = GetPixel(FWidth - 1 - J, Y);
-    for (int J = 0; J < FWidth; ++J) SetPixel(J, Y, Row[J]);
-  }
-}
-
-// Per tile piece of the canvas: the same tiles and pixels as inverting pixel by pixel.
-void TBlock::Invert() {
-  ForEachPieceInRange(*this, 0, 0, FWidth, FHeight, [&](const TTilePiece& P) {
-    TTC* T = WritableColourTile(P.TileX, P.TileY);
-    for (int J = P.LocalY; J < P.LocalY + P.LocalH; ++J) {
-      std::uint32_t* Row = T->PixelRow(J);
-      for (int I = P.LocalX; I < P.LocalX + P.LocalW; ++I) Row[I] = ~Row[I];
-    }
-  });
-}
-
-void TBlock::Rotate180To(TBlock& Dst) const {
-  for (int Y = 0; Y < FHeight; ++Y)
-    for (int X = 0; X < FWidth; ++X)
-      Dst.SetPixel(X, Y, GetPixel(FarClamp(Dst.FWidth - 1LL - X), FarClamp(Dst.FHeight - 1LL - Y)));
 }

@@ -6,43 +6,33 @@
 #include <new>
 #include <stdexcept>
 
-std::uint8_t LerpTable[256][256];
-std::uint8_t MulTable[256][256];
-std::uint8_t FadeTable[256][256];
-
 namespace {
 
 constexpr std::align_val_t PixelAlignment{64};
 
-void BuildTables() {
+constexpr TBlendTables BuildBlendTables() {
+  TBlendTables T{};
   for (int A = 0; A < 256; ++A) {
     for (int K = 0; K < 256; ++K) {
       const int S = K < 128 ? K : K - 256;
       // C++ division truncates toward zero, as the signed table entries require.
-      LerpTable[A][K] = static_cast<std::uint8_t>((2 * A * S) / 255);
-      MulTable[A][K] = static_cast<std::uint8_t>((A * K) / 255);
-      FadeTable[A][K] = static_cast<std::uint8_t>(255 - (A * (255 - K)) / 255);
+      T.Lerp[A][K] = static_cast<std::uint8_t>((2 * A * S) / 255);
+      T.Mul[A][K] = static_cast<std::uint8_t>((A * K) / 255);
+      T.Fade[A][K] = static_cast<std::uint8_t>(255 - (A * (255 - K)) / 255);
     }
   }
+  return T;
 }
-
-// The tables are ready before main; the bitmap constructors make sure of them as well, for
-// bitmaps built by other static initialisers.
-[[maybe_unused]] const bool TablesBuiltAtStart = (InitTables(), true);
 
 }  // namespace
 
-void InitTables() {
-  static const bool Built = (BuildTables(), true);
-  (void)Built;
-}
+constinit const TBlendTables BlendTables = BuildBlendTables();
 
 void TChannel::TAlignedFree::operator()(std::uint8_t* P) const {
   ::operator delete[](P, PixelAlignment);
 }
 
 TChannel::TChannel() {
-  InitTables();
   TChannel::SetSize(4, 4);
 }
 

@@ -17,13 +17,17 @@ struct TBlitRect {
   int DstY = 0;
 };
 
-// The three 256 x 256 blend tables, indexed [row][column]; read-only once built.
-extern std::uint8_t LerpTable[256][256];
-extern std::uint8_t MulTable[256][256];
-extern std::uint8_t FadeTable[256][256];
-
-// Builds the tables; a second call does nothing.
-void InitTables();
+// The three 256 x 256 blend tables, indexed [row][column], computed when the program is
+// compiled.
+struct TBlendTables {
+  std::uint8_t Lerp[256][256];
+  std::uint8_t Mul[256][256];
+  std::uint8_t Fade[256][256];
+};
+extern const TBlendTables BlendTables;
+inline constexpr const std::uint8_t (&LerpTable)[256][256] = BlendTables.Lerp;
+inline constexpr const std::uint8_t (&MulTable)[256][256] = BlendTables.Mul;
+inline constexpr const std::uint8_t (&FadeTable)[256][256] = BlendTables.Fade;
 
 // Table blend of one byte: moves Old toward Target by about Alpha/255 of the way.
 inline std::uint8_t LerpByte(std::uint8_t Old, std::uint8_t Target, std::uint8_t Alpha) {
@@ -62,7 +66,7 @@ public:
 
 protected:
   struct Unsized {};
-  explicit TChannel(Unsized) { InitTables(); }
+  explicit TChannel(Unsized) {}
 
   // Replaces the pixel buffer (Bytes bytes) and the row table for rows of RowBytes.
   void Reallocate(int AWidth, int AHeight, std::size_t Bytes, int RowBytes);

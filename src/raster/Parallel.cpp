@@ -25,8 +25,8 @@ int PassThreads() { return PassThreadCount; }
 
 void SetPassThreads(int Count) { PassThreadCount = Count; }
 
-void ParallelFor(int Count, const std::function<void(int)>& Task) {
-  const int Threads = std::clamp(std::min(PassThreads(), Count), 1, 64);
+void ParallelFor(int Count, const std::function<void(int)>& Task, int Grain) {
+  const int Threads = std::clamp(std::min(PassThreads(), Count / std::max(Grain, 1)), 1, 64);
   std::atomic<int> Next{0};
   std::atomic<bool> Failed{false};
   std::exception_ptr Failure;

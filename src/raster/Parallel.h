@@ -9,7 +9,8 @@ int PassThreads();
 void SetPassThreads(int Count);
 
 // Runs Task(K) for every K in 0 .. Count - 1, each on one of up to PassThreads() threads (the
-// calling one among them), and returns once all are done. The tasks make their tiles under
-// the calling thread's tile account. When a task throws, no further task is started and the
-// first exception is thrown here once the running ones have finished.
-void ParallelFor(int Count, const std::function<void(int)>& Task);
+// calling one among them), a thread for every Grain tasks at most, and returns once all are
+// done. The tasks make their tiles under the calling thread's tile account. When a task
+// throws, no further task is started and the first exception is thrown here once the running
+// ones have finished.
+void ParallelFor(int Count, const std::function<void(int)>& Task, int Grain = 1);

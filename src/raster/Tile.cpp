@@ -1,5 +1,6 @@
 #include "Tile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,10 @@ thread_local TTileAccount* CurrentAccount = nullptr;
 
 void TTileAccount::Charge(std::size_t Bytes) {
   const std::size_t Held = FHeld.fetch_add(Bytes, std::memory_order_relaxed) + Bytes;
+  if (Held > FLimit) {
+    FHeld.fetch_sub(Bytes, std::memory_order_relaxed);
+    throw TTileBudgetExceeded{Held, FLimit};
+  }
   std::size_t Peak = FPeak.load(std::memory_order_relaxed);
   while (Held > Peak && !FPeak.compare_exchange_weak(Peak, Held, std::memory_order_relaxed)) {
   }
@@ -29,11 +34,16 @@ std::size_t TTile::BytesOf(TTileKind Kind) {
 }
 
 TTile::TTile(TTileKind Kind) : FKind(Kind), FAccount(TTileAccount::Current()) {
-  if (Kind == TTileKind::Colour)
-    new (&FColour) TTC(TileSize, TileSize);
-  else
-    new (&FChannel) TChannel(TileSize, TileSize);
-  if (FAccount) FAccount->Charge(BytesOf(Kind));
+  if (FAccount) FAccount->Charge(BytesOf(Kind));  // before anything is made
+  try {
+    if (Kind == TTileKind::Colour)
+      new (&FColour) TTC(TileSize, TileSize);
+    else
+      new (&FChannel) TChannel(TileSize, TileSize);
+  } catch (...) {
+    if (FAccount) FAccount->Refund(BytesOf(Kind));
+    throw;
+  }
 }
 
 TTile::~TTile() {
@@ -61,6 +71,28 @@ TTileRef TTile::Copy() const {
   std::memcpy(T->WritablePixels().Bits(), Pixels().Bits(), BytesOf(FKind));
   T->FUniform = FUniform;
   return T;
+}
+
+bool TTile::HoldsOnly(std::uint32_t V) const {
+  if (FUniform) return *FUniform == V;
+  const TChannel& P = Pixels();
+  const std::size_t N = static_cast<std::size_t>(TileSize) * TileSize;
+  if (FKind == TTileKind::Channel)
+    return std::all_of(P.Bits(), P.Bits() + N, [V](std::uint8_t B) { return B == V; });
+  const auto* C = reinterpret_cast<const std::uint32_t*>(P.Bits());
+  return std::all_of(C, C + N, [V](std::uint32_t B) { return B == V; });
+}
+
+bool TTile::Settle() {
+  assert(!Shared());
+  const std::uint32_t First =
+      FKind == TTileKind::Colour ? FColour.PixelRow(0)[0] : FChannel.Row(0)[0];
+  if (HoldsOnly(First)) FUniform = First;
+  return FUniform.has_value();
+}
+
+bool TTile::SamePixels(const TTile& Other) const {
+  return std::memcmp(Pixels().Bits(), Other.Pixels().Bits(), BytesOf(FKind)) == 0;
 }
 
 TTileRef TTileRef::Share(const TTile& Tile) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,15 +10,26 @@
 #include "Channel.h"
 #include "TrueCnvs.h"
 
+// A tile that would take its account past its limit; nothing of it was made.
+struct TTileBudgetExceeded {
+  std::size_t NeededBytes;  // what the account would have held with it
+  std::size_t LimitBytes;
+};
+
 // The tile memory of one replay: the bytes of the live tiles that were made while it was the
-// thread's current account (a tile shared by many blocks counts once). It must outlive those
-// tiles.
+// thread's current account (a tile shared by many blocks counts once), and the most it may
+// hold. It must outlive those tiles.
 class TTileAccount {
-public:
+ public:
+  explicit TTileAccount(std::size_t LimitBytes = SIZE_MAX) : FLimit(LimitBytes) {}
+
   std::size_t HeldBytes() const { return FHeld.load(std::memory_order_relaxed); }
   // The most held at any moment.
   std::size_t PeakBytes() const { return FPeak.load(std::memory_order_relaxed); }
+  std::size_t LimitBytes() const { return FLimit; }
 
+  // Counts a tile about to be made; throws TTileBudgetExceeded, counting nothing, when that
+  // would pass the limit.
   void Charge(std::size_t Bytes);
   // Starts the peak afresh from what is held now.
   void ResetPeak() { FPeak.store(HeldBytes(), std::memory_order_relaxed); }
@@ -26,22 +38,23 @@ public:
   // The account tiles made on this thread are charged to; nullptr when there is none.
   static TTileAccount* Current();
 
-private:
+ private:
   friend class TTileAccountScope;
 
+  const std::size_t FLimit;
   std::atomic<std::size_t> FHeld{0};
   std::atomic<std::size_t> FPeak{0};
 };
 
 // Makes an account (or none) the current one of this thread for the scope's lifetime.
 class TTileAccountScope {
-public:
+ public:
   explicit TTileAccountScope(TTileAccount* Account);
   ~TTileAccountScope();
   TTileAccountScope(const TTileAccountScope&) = delete;
   TTileAccountScope& operator=(const TTileAccountScope&) = delete;
 
-private:
+ private:
   TTileAccount* FPrevious;
 };
 
@@ -56,7 +69,7 @@ class TTileRef;
 // write one takes a copy of its own first. A tile made with one value throughout knows that
 // value until it is written.
 class TTile {
-public:
+ public:
   // A tile whose every pixel is Value: the whole 32 bits of a colour tile, the low 8 of an
   // 8-bit one.
   [[nodiscard]] static TTileRef Uniform(TTileKind Kind, std::uint32_t Value);
@@ -68,11 +81,20 @@ public:
     return FKind == TTileKind::Colour ? FColour : FChannel;  // the same address
   }
   const TTC& ColourPixels() const { return FColour; }
-  // Write access, for the one holder of the tile: it forgets its uniform value.
+  // Write access, for the one holder of the tile: it forgets its uniform value. The only
+  // way to change a tile's pixels.
   TChannel& WritablePixels() {
+    assert(!Shared());
     if (FUniform) FUniform.reset();
     return FKind == TTileKind::Colour ? FColour : FChannel;
   }
+  TTC& WritableColourPixels() { return static_cast<TTC&>(WritablePixels()); }
+  // Whether every pixel holds V (the whole 32 bits of a colour tile).
+  bool HoldsOnly(std::uint32_t V) const;
+  // Learns whether the tile, held by nobody else, holds one value throughout; true if so.
+  bool Settle();
+  // Whether Other, of the same kind, holds the same pixels.
+  bool SamePixels(const TTile& Other) const;
   bool Shared() const { return FRefs.load(std::memory_order_acquire) > 1; }
   // Every pixel's value, when the tile is known to hold one value throughout.
   std::optional<std::uint32_t> UniformValue() const { return FUniform; }
@@ -83,7 +105,7 @@ public:
   TTile(const TTile&) = delete;
   TTile& operator=(const TTile&) = delete;
 
-private:
+ private:
   friend class TTileRef;
   explicit TTile(TTileKind Kind);
 
@@ -101,7 +123,7 @@ private:
 
 // One holder's reference to a tile; copying it shares the tile.
 class TTileRef {
-public:
+ public:
   TTileRef() = default;
   TTileRef(const TTileRef& Other) : FTile(Other.FTile) { AddRef(); }
   TTileRef(TTileRef&& Other) noexcept : FTile(Other.FTile) { Other.FTile = nullptr; }
@@ -123,7 +145,7 @@ public:
     FTile = nullptr;
   }
 
-private:
+ private:
   friend class TTile;
   explicit TTileRef(TTile* Adopted) : FTile(Adopted) {}
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Parallel.h"
 #include "PixelKernels.h"
 
 namespace {
@@ -40,19 +41,37 @@ std::vector<int> SamplePositions(int SrcSize, int DstSize) {
   return P;
 }
 
+// Act(Y0, Y1) for bands of the rows 0 .. Height - 1 of a Width-wide bitmap, on threads of
+// their own when the bitmap is large; the rows of a bitmap do not depend on each other.
+template <class F>
+void InRowBands(int Width, int Height, F Act) {
+  constexpr long long BandPixels = 1 << 18;
+  const int RowsPerBand = static_cast<int>(std::max<long long>(1, BandPixels / std::max(Width, 1)));
+  const int Bands = Height <= 0 ? 0 : (Height - 1) / RowsPerBand + 1;
+  if (Bands == 1) return Act(0, Height);
+  ParallelFor(Bands, [&](int K) { Act(K * RowsPerBand, std::min(Height, (K + 1) * RowsPerBand)); });
+}
+
 // Dst(X, Y) := Src.GetPixel(SourceOf(X, Y)) for every destination pixel that Src's turned
-// size covers.
+// size covers. A destination row reads a source column, so the rows are done in squares of
+// Block x Block pixels, whose source square stays in the cache.
 template <class SourceOfFn>
 void TurnTo(const TTC& Src, TTC& Dst, SourceOfFn SourceOf) {
+  constexpr int Block = 64;
   const int W = std::min(Src.Height(), Dst.Width());
   const int H = std::min(Src.Width(), Dst.Height());
-  for (int Y = 0; Y < H; ++Y) {
-    std::uint32_t* D = Dst.PixelRow(Y);
-    for (int X = 0; X < W; ++X) {
-      const auto [SX, SY] = SourceOf(X, Y);
-      D[X] = Src.GetPixel(SX, SY);
-    }
-  }
+  const int Squares = (H + Block - 1) / Block;
+  ParallelFor(Squares, [&](int Band) {
+    const int Y0 = Band * Block, Y1 = std::min(H, Y0 + Block);
+    for (int X0 = 0; X0 < W; X0 += Block)
+      for (int Y = Y0; Y < Y1; ++Y) {
+        std::uint32_t* D = Dst.PixelRow(Y);
+        for (int X = X0; X < std::min(W, X0 + Block); ++X) {
+          const auto [SX, SY] = SourceOf(X, Y);
+          D[X] = Src.Contains(SX, SY) ? Src.PixelRow(SY)[SX] : Src.GetPixel(SX, SY);
+        }
+      }
+  }, 4);
 }
 
 }  // namespace
@@ -92,9 +111,11 @@ void TTC::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::u
 }
 
 void TTC::Fill(std::uint32_t C) {
-  // Rows follow each other directly, so the whole bitmap is one run.
-  std::fill_n(reinterpret_cast<std::uint32_t*>(FBits),
-              static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), C);
+  // Rows follow each other directly (the last one first), so a band of rows is one run.
+  InRowBands(FWidth, FHeight, [&](int Y0, int Y1) {
+    std::fill_n(PixelRow(Y1 - 1),
+                static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(Y1 - Y0), C);
+  });
 }
 
 void TTC::FillRect(int X, int Y, int W, int H, std::uint32_t C) {
@@ -158,22 +179,24 @@ void TTC::ResampleTo(TTC& Dst) const {
   if (FWidth < 1 || FHeight < 1 || Dst.Width() < 1 || Dst.Height() < 1) return;
   const std::vector<int> Cols = SamplePositions(FWidth, Dst.Width());
   const std::vector<int> Rows = SamplePositions(FHeight, Dst.Height());
-  for (int Y = 0; Y < Dst.Height(); ++Y) {
-    const std::uint8_t* SrcRows[4];
-    for (int I = 0; I < 4; ++I) SrcRows[I] = Row(Rows[4 * Y + I]);
-    std::uint32_t* D = Dst.PixelRow(Y);
-    for (int X = 0; X < Dst.Width(); ++X) {
-      // Each of the four bytes, top byte included, is the truncated mean of 16 samples.
-      unsigned Sum[4] = {};
-      for (int I = 0; I < 4; ++I) {
-        for (int J = 0; J < 4; ++J) {
-          const std::uint8_t* P = SrcRows[I] + 4 * Cols[4 * X + J];
-          for (int K = 0; K < 4; ++K) Sum[K] += P[K];
+  InRowBands(Dst.Width(), Dst.Height(), [&](int Y0, int Y1) {
+    for (int Y = Y0; Y < Y1; ++Y) {
+      const std::uint8_t* SrcRows[4];
+      for (int I = 0; I < 4; ++I) SrcRows[I] = Row(Rows[4 * Y + I]);
+      std::uint32_t* D = Dst.PixelRow(Y);
+      for (int X = 0; X < Dst.Width(); ++X) {
+        // Each of the four bytes, top byte included, is the truncated mean of 16 samples.
+        unsigned Sum[4] = {};
+        for (int I = 0; I < 4; ++I) {
+          for (int J = 0; J < 4; ++J) {
+            const std::uint8_t* P = SrcRows[I] + 4 * Cols[4 * X + J];
+            for (int K = 0; K < 4; ++K) Sum[K] += P[K];
+          }
         }
+        D[X] = (Sum[3] / 16) << 24 | (Sum[2] / 16) << 16 | (Sum[1] / 16) << 8 | Sum[0] / 16;
       }
-      D[X] = (Sum[3] / 16) << 24 | (Sum[2] / 16) << 16 | (Sum[1] / 16) << 8 | Sum[0] / 16;
     }
-  }
+  });
 }
 
 void TTC::RotateClockwiseTo(TTC& Dst) const {

@@ -197,7 +197,6 @@ int RunViewer(int argc, char* argv[]) {
   // Answered before Qt starts where possible, so no display is needed.
   if (const auto Code = AnswerAtOnce(ParseViewerCommandLine(ArgumentsOf(argc, argv)), false))
     return *Code;
-  InitTables();
   QApplication Application(argc, argv);
   // What desktops match the windows to the launcher and its icon by.
   QGuiApplication::setDesktopFileName(DesktopId);

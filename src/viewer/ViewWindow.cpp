@@ -11,11 +11,11 @@
 #include <QWidget>
 
 #include "WindowPlacement.h"
+#include "document/Display.h"
 
 namespace {
 
 constexpr std::uint32_t Opaque = 0xFF000000u;
-constexpr std::uint32_t NewAreaColour = 0x808080u;
 
 // The surface coordinate shown at each of Count window positions from First, on the grid
 // of Ratio laid from Origin.
@@ -65,7 +65,7 @@ const QImage& TViewWindow::Image() {
 void TViewWindow::Track() {
   if (FImage.size() == FClient.size()) return;
   FImage = QImage(FClient.size(), QImage::Format_RGB32);
-  FImage.fill(Opaque | NewAreaColour);
+  FImage.fill(Opaque | MarginColour);
 }
 
 void TViewWindow::CopyRect(const TTC& Surface, int SX, int SY, int W, int H, int DX, int DY) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int StartClientWidth = 341;
 constexpr int StartClientHeight = 333;
-constexpr int FollowInterval = 300;
 const std::string StartName = "NONAME";
 constexpr int StartCanvasSize = 256;
 
@@ -41,7 +40,7 @@ TForm1::TForm1(TViewerServices Services)
     // Only the user's scrolling arrives here: the program sets positions with signals blocked.
     connect(Bar, &QScrollBar::valueChanged, this, &TForm1::RefreshView);
   }
-  Timer1.setInterval(FollowInterval);
+  Timer1.setInterval(FollowIntervalMs);
   connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   connect(&FIdleTimer, &QTimer::timeout, this, &TForm1::ApplicationIdle);
 

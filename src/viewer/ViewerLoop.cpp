@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t DrawingWait = 8;
 constexpr int WaitingPoll = 10;
 
 }  // namespace
@@ -53,7 +52,7 @@ void TForm1::DragStep() {
 void TForm1::ReplayStep() {
   if (Form2().CheckBox1.isChecked()) {
     const std::uint32_t Now = FServices.Milliseconds();
-    if (Now - FLastStepTime < DrawingWait) return;
+    if (Now - FLastStepTime < DrawingWaitMs) return;
     FLastStepTime = Now;
   }
   FPlaying = FReplay.StepOnce(&FViewWindow);
@@ -85,7 +84,7 @@ void TForm1::UpdateIdleTimer() {
     Interval = 0;
   } else if (FPlaying) {
     const std::uint32_t Since = FServices.Milliseconds() - FLastStepTime;
-    Interval = Since < DrawingWait ? static_cast<int>(DrawingWait - Since) : 0;
+    Interval = Since < DrawingWaitMs ? static_cast<int>(DrawingWaitMs - Since) : 0;
     Kind = Qt::PreciseTimer;
   }
   if (Interval < 0) {

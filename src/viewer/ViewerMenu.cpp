@@ -18,7 +18,6 @@ const QString Caption = QStringLiteral("[Ts] Viewer1.1- b13");
 const QString FolderPrompt = QStringLiteral("VURファイルの存在するフォルダを選択してください");
 constexpr int ClientWidth = 129;
 constexpr int ClientHeight = 342;
-constexpr int FollowInterval = 300;
 
 // Our own faces first, then the proportional gothic faces, then any gothic face, then any
 // sans face that covers Japanese.
@@ -100,7 +99,7 @@ TForm2::TForm2(TForm1& Main, TViewerServices& Services)
   Image1.setGeometry(0, 304, 128, 38);
   Image1.setPixmap(BannerPicture());
   Image1.setCursor(Qt::PointingHandCursor);
-  Timer1.setInterval(FollowInterval);
+  Timer1.setInterval(FollowIntervalMs);
 
   connect(&Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(&ListBox1, &TListBox::Click, this, &TForm2::ListBox1Click);

@@ -16,6 +16,9 @@
 
 class TForm1;
 
+// The period of the timers of both windows that keep them docked while window follow is on.
+inline constexpr int FollowIntervalMs = 300;
+
 // The play-list window, a tool window docked to the left of the main window: it shows the
 // main window's play list, fills it from a folder, picks the file to replay and holds the
 // settings the playback loop reads.

@@ -27,7 +27,6 @@ struct TScene {
   TBlockChannel Coverage;
 
   TScene() {
-    InitTables();
     Layer.SetSize(SceneWidth, SceneHeight);
     Work.SetSize(SceneWidth, SceneHeight);
     Coverage.SetSize(SceneWidth, SceneHeight);

@@ -35,6 +35,7 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
       {"export --help, outputs", {"export", "--help"}, 0, "An output file is replaced", ""},
       {"info --help, outputs", {"info", "--help"}, 0, "An output file is replaced", ""},
       {"demo --help, outputs", {"demo", "--help"}, 0, "An output file is replaced", ""},
+      {"thumbnail --help, outputs", {"thumbnail", "--help"}, 0, "An output file is replaced", ""},
       {"nothing", {}, 2, "", "no command"},
       {"unknown command", {"paint"}, 2, "", "unknown command 'paint'"},
       {"unknown option", {"--frobnicate"}, 2, "", "frobnicate"},

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
 
 #include "support/ExportFolder.h"
 #include "support/QtPrinting.h"
+#include "support/SlowPainting.h"
 #include "support/SpecialFiles.h"
 #include "support/ToolRun.h"
 #include "support/TwoBlocks.h"
@@ -39,20 +39,6 @@ bool Dead(qint64 Process) {
   if (!std::getline(Stat, Line)) return true;
   const std::size_t Name = Line.rfind(')');
   return Name != std::string::npos && Line.size() > Name + 2 && Line[Name + 2] == 'Z';
-}
-
-// A replay of many seconds: a long Blur stroke with a brush of radius 200, whose every
-// sample is real work on pixels.
-EventWriter SlowPainting() {
-  BrushBlock Brush;
-  Brush.BrushSize = Fixed88(200.0);
-  std::vector<Sample> Samples;
-  for (int I = 0; I < 4000; ++I)
-    Samples.push_back({static_cast<std::int16_t>(200 + I * 7 % 1600),
-                       static_cast<std::int16_t>(200 + I * 13 % 1600), 1024});
-  EventWriter W;
-  W.CanvasSetUp(2000, 2000).StrokeRecord(2, Brush, Samples);
-  return W.End();
 }
 
 // An export to clip.mp4 (which holds "old clip") whose stand-in ffmpeg writes its process

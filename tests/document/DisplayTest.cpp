@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "RecordingWindow.h"
 #include "document/Display.h"
 
@@ -47,8 +49,8 @@ TEST(Display, ViewCentreAndCanvasOrigin) {
   }
 }
 
-// Each zoom's exact fraction equals its factor, and its grid is the one the window draws
-// on: offset G shows the coordinate whose cell [Start(x), Start(x + 1)) holds G.
+// Each zoom's exact fraction and caption text equal its factor, and its grid is the one the
+// window draws on: offset G shows the coordinate whose cell [Start(x), Start(x + 1)) holds G.
 TEST(Display, RatiosMatchTheFactorsAndTheirGridsPartitionTheWindow) {
   TDisplay D;
   while (D.ZoomOut()) {
@@ -57,6 +59,9 @@ TEST(Display, RatiosMatchTheFactorsAndTheirGridsPartitionTheWindow) {
     const TZoomRatio R = D.Ratio();
     EXPECT_EQ(static_cast<float>(R.Times) / static_cast<float>(R.Parts), D.ZoomFactor())
         << "zoom index " << D.Zoom();
+    char Percent[8];
+    std::snprintf(Percent, sizeof Percent, "%3d%%", static_cast<int>(D.ZoomFactor() * 100));
+    EXPECT_STREQ(ZoomLevelOf(D.Zoom())->Text, Percent) << "zoom index " << D.Zoom();
     if (R.Times < R.Parts) continue;
     for (int G = 0; G < 2000; ++G) {
       const int X = R.Source(G);

@@ -202,12 +202,47 @@ TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
   ASSERT_TRUE(R.OpenBytes(W.Bytes()));
   R.Run();
   EXPECT_EQ(R.State(), TReplayState::OverBudget);
-  EXPECT_GT(R.PeakTileBytes(), Budget);
+  EXPECT_LE(R.PeakTileBytes(), Budget);  // the tile that would pass it is never made
   EXPECT_NE(R.Error().find("more than the memory budget of 4 MiB"), std::string::npos) << R.Error();
   const std::uint64_t Steps = R.Steps();
   EXPECT_LT(Steps, Roomy.Steps());
   EXPECT_FALSE(R.StepOnce());
   EXPECT_EQ(R.Steps(), Steps);
+}
+
+TEST(Replay, AStepThatWouldPassTheBudgetEndsTheReplayInsideIt) {
+  // The polygon fills every tile of the canvas and of the selection mask in one step.
+  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  EventWriter W;
+  W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 10, 10, 0x102030).FillPolygon(0, 0x405060, Square);
+  W.FillRect(0, 0, 0, 10, 10, 0x102030).End();
+  constexpr std::size_t Budget = 8u << 20;
+  TReplay R(Budget);
+  ASSERT_TRUE(R.OpenBytes(W.Bytes()));
+  R.Run();
+  EXPECT_EQ(R.State(), TReplayState::OverBudget);
+  EXPECT_EQ(R.Steps(), 3u) << "the polygon's step ends the replay";
+  EXPECT_LE(R.PeakTileBytes(), Budget);
+  EXPECT_NE(R.Error().find("more than the memory budget of 8 MiB"), std::string::npos) << R.Error();
+  // The picture is the one before that step: the first fill, over the paper.
+  EXPECT_EQ(R.Paper().Canvas().PixelRow(5)[5], 0xFF102030u);
+  EXPECT_EQ(R.Paper().Canvas().PixelRow(500)[500], 0xFFFFFFFFu);
+}
+
+TEST(Replay, WholeStackEditsOfEmptyLayersFitASmallBudget) {
+  // Every tile of 24 inverted empty layers turns black: a tile inside and three along the
+  // edges per layer hold all of them, where one each would need 24 x 33 x 33 x 16 KiB.
+  EventWriter W;
+  W.CanvasSetUp(2047, 2047);
+  for (int L = 0; L < 23; ++L) W.AddLayer(0);
+  W.EditVisibleLayers(VisibleLayersEdit::Invert).EditVisibleLayers(VisibleLayersEdit::Rotate180);
+  W.EditVisibleLayers(VisibleLayersEdit::FlipVertical).End();
+  TReplay R(4u << 20);
+  ASSERT_TRUE(R.OpenBytes(W.Bytes()));
+  R.Run();
+  EXPECT_EQ(R.State(), TReplayState::Ended) << R.Error();
+  EXPECT_LT(R.PeakTileBytes(), 2u << 20);  // 1.5 MiB of layers, and the few tiles being made
+  EXPECT_EQ(R.Paper().Canvas().PixelRow(1000)[1000], 0xFF000000u);
 }
 
 TEST(Replay, DefaultBudgetIsHalfThePhysicalMemory) {

@@ -21,7 +21,6 @@ void Rasterise(std::vector<TPoint> Points, TBlockChannel& Mask) {
 
 class SelectMngTest : public testing::Test {
 protected:
-  void SetUp() override { InitTables(); }
   TSelectMng Select{W, H};
 };
 

@@ -71,8 +71,7 @@ TEST(Undo, RestoresTheWholeSnapshotAfterTheCanvasGrew) {
       {"resize", [](EventWriter& W) { W.CanvasResize(256, 256, 0); }},
       {"scale", [](EventWriter& W) { W.CanvasScale(256, 256); }},
       {"clockwise turn", [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); }},
-      {"anticlockwise turn",
-       [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }},
+      {"anticlockwise turn", [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }},
   };
   for (const TSnapshotRecord& Record : Records)
     for (const TCanvasChange& Change : Changes) {

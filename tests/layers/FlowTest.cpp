@@ -9,7 +9,6 @@ namespace {
 class FlowTest : public testing::Test {
 protected:
   void SetUp() override {
-    InitTables();
     Layer.SetSize(90, 70);
     Layer.FillRect(10, 10, 20, 20, 0xFF336699);
   }

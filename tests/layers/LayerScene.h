@@ -74,8 +74,6 @@ protected:
   static constexpr int W = 100;
   static constexpr int H = 70;
 
-  void SetUp() override { InitTables(); }
-
   // Three layers of the given modes; layer K holds a rectangle of colour Colours[K].
   static void Stack(TLayerMng& M, const std::uint8_t (&Modes)[3]) {
     for (int K = 1; K < 3; ++K) M.AddLayer(Modes[K]);

@@ -15,7 +15,6 @@ constexpr int H = 70;
 
 class LayerTest : public testing::Test {
 protected:
-  void SetUp() override { InitTables(); }
 
   static void Size(TLayer& L) { L.SetSize(W, H); }
 

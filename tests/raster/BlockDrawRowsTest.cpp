@@ -212,7 +212,6 @@ std::string Describe(const TCall& K, const TSceneShape& Canvas, const TSceneShap
 }
 
 TEST(BlockDrawRows, EqualTheReferenceFormsOnRandomBlocks) {
-  InitTables();
   // A pool of starting scenes, each copied afresh for every call and path.
   std::vector<std::unique_ptr<TScene>> Scenes;
   std::vector<std::pair<TSceneShape, TSceneShape>> Shapes;

@@ -12,10 +12,7 @@
 
 namespace {
 
-class BlockDrawTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { InitTables(); }
-};
+using BlockDrawTest = ::testing::Test;
 
 // ---------------------------------------------------------------------------------------------
 // Coverage discs

@@ -14,10 +14,7 @@
 
 namespace {
 
-class BlockPolygonTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { InitTables(); }
-};
+using BlockPolygonTest = ::testing::Test;
 
 // The fill as stated, kept deliberately plain to check the real one against: every edge at
 // every scan line, crossings sorted in a list, the repeated points removed one pass at a time.

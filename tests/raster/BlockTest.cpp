@@ -80,10 +80,7 @@ void SetPatternBitmap(TTC& T, int W, int H, int X0 = 0) {
     for (int X = 0; X < W; ++X) T.SetPixel(X, Y, Pattern(X0 + X, Y));
 }
 
-class BlockTest : public ::testing::Test {
-protected:
-  void SetUp() override { InitTables(); }
-};
+using BlockTest = ::testing::Test;
 
 // Geometry.
 

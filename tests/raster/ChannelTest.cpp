@@ -11,7 +11,7 @@ namespace {
 TEST(LookupTables, NamedEntries) {
   struct Case {
     const char* Name;
-    std::uint8_t (*Table)[256];
+    const std::uint8_t (*Table)[256];
     int Row, Column, Want;
   };
   const Case Cases[] = {
@@ -31,7 +31,6 @@ TEST(LookupTables, NamedEntries) {
 }
 
 TEST(LookupTables, EveryEntryMatchesItsDefinition) {
-  InitTables();  // a second call must leave the tables as they are
   for (int A = 0; A < 256; ++A) {
     for (int K = 0; K < 256; ++K) {
       // Sign and magnitude: the quotient is truncated toward zero.

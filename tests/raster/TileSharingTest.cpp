@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BlockDrawTestSupport.h"
+#include "SameBlock.h"
 #include "raster/Block.h"
 
 namespace {
@@ -17,44 +17,7 @@ namespace {
 constexpr int W = 200;  // tile columns 0..3 in range, the last one mostly beyond the edge
 constexpr int H = 150;  // tile rows 0..2
 
-enum class TKind { Colour, Channel };
-
-// The grid positions that hold a tile.
-std::vector<int> TilesOf(const TBlock& B) {
-  std::vector<int> Tiles;
-  for (int TY = 0; TY <= B.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= B.Width() / TileSize; ++TX)
-      if (B.GetTile(TX, TY)) Tiles.push_back(TY * GridSize + TX);
-  return Tiles;
-}
-
-// Same size, default colour, tiles and every stored pixel, beyond the canvas edge too.
-testing::AssertionResult SameBlock(const TBlock& A, const TBlock& B, TKind Kind) {
-  if (A.Width() != B.Width() || A.Height() != B.Height() ||
-      A.DefaultColour() != B.DefaultColour())
-    return testing::AssertionFailure() << "size or default colour differs";
-  if (TilesOf(A) != TilesOf(B)) return testing::AssertionFailure() << "the tiles differ";
-  const std::string D = Kind == TKind::Colour ? ColourDifference(A, B) : ChannelDifference(A, B);
-  if (!D.empty()) return testing::AssertionFailure() << D;
-  return testing::AssertionSuccess();
-}
-
-// A copy of Source whose every tile is its own: written pixel by pixel.
-void CopyPixelByPixel(const TBlock& Source, TBlock& Copy, TKind Kind) {
-  Copy.SetSize(Source.Width(), Source.Height());
-  Copy.SetDefaultColour(Source.DefaultColour());
-  for (int TY = 0; TY <= Source.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= Source.Width() / TileSize; ++TX) {
-      if (!Source.GetTile(TX, TY)) continue;
-      for (int Y = TY * TileSize; Y < (TY + 1) * TileSize; ++Y)
-        for (int X = TX * TileSize; X < (TX + 1) * TileSize; ++X) {
-          if (Kind == TKind::Colour)
-            Copy.SetPixel(X, Y, Source.GetPixel(X, Y));
-          else
-            Copy.SetChannelPixel(X, Y, Source.GetChannelPixel(X, Y));
-        }
-    }
-}
+using TKind = TPixelKind;
 
 // Random pixels in two tiles (one of them the edge tile, beyond the canvas too), a tile of
 // one colour filled whole, an edge piece filled, and absent tiles.
@@ -124,7 +87,8 @@ std::vector<TWriteCase> WriteCases() {
       {"fill with a tile's own colour", K::Colour,
        [](TBlock& T, const TBlock&) { T.FillRect(64, 0, 64, 64, 0xFF102030); }},
       {"fill all", K::Colour, [](TBlock& T, const TBlock&) { T.Fill(0xFF000000); }},
-      {"load from a bitmap", K::Colour, [](TBlock& T, const TBlock&) { T.LoadFrom(RandomBitmap()); }},
+      {"load from a bitmap", K::Colour,
+       [](TBlock& T, const TBlock&) { T.LoadFrom(RandomBitmap()); }},
       {"copy pixels from a bitmap", K::Colour,
        [](TBlock& T, const TBlock&) { T.CopyPixelsFrom(RandomBitmap(), 10, 10, 120, 70, 50, 40); }},
       {"copy from the original in place", K::Colour,
@@ -144,9 +108,7 @@ std::vector<TWriteCase> WriteCases() {
          Other.CloneTo(T);
        }},
       {"paint through a mask", K::Colour,
-       [](TBlock& T, const TBlock&) {
-         T.PaintColourThroughMask(Mask(), 0, 0, W, H, 0xFF0000FF);
-       }},
+       [](TBlock& T, const TBlock&) { T.PaintColourThroughMask(Mask(), 0, 0, W, H, 0xFF0000FF); }},
       {"flip vertical", K::Colour, [](TBlock& T, const TBlock&) { T.FlipVertical(); }},
       {"flip horizontal", K::Colour, [](TBlock& T, const TBlock&) { T.FlipHorizontal(); }},
       {"invert", K::Colour, [](TBlock& T, const TBlock&) { T.Invert(); }},
@@ -200,10 +162,10 @@ std::vector<TWriteCase> WriteCases() {
 }
 
 TEST(TileSharing, EveryWriteLeavesTheBlocksSharingItsTilesAlone) {
-  InitTables();
   for (const TWriteCase& C : WriteCases()) {
     for (const bool WriteTheCopy : {true, false}) {
-      SCOPED_TRACE(std::string(C.Name) + (WriteTheCopy ? ", into the copy" : ", into the original"));
+      SCOPED_TRACE(std::string(C.Name) +
+                   (WriteTheCopy ? ", into the copy" : ", into the original"));
       TBlockImage OriginalImage, CopyImage, OwnImage, UntouchedImage;
       TBlockChannel OriginalMask, CopyMask, OwnMask, UntouchedMask;
       const bool Colour = C.Kind == TKind::Colour;

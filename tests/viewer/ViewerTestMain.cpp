@@ -8,7 +8,6 @@
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-  InitTables();
   QApplication Application(argc, argv);
   return RUN_ALL_TESTS();
 }
