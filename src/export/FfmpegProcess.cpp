@@ -1,6 +1,7 @@
 #include "FfmpegProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -35,7 +38,7 @@ long long ProcessorTicks(qint64 Process) {
 }
 
 // Runs in the child between fork and exec; only async-signal-safe calls.
-void PrepareChild(pid_t Parent, int Folder) {
+void PrepareChild(pid_t Parent, int Folder, int Input) {
   // Dies with the thread that started it; a parent gone before this line is seen here.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != Parent) _exit(127);
@@ -45,10 +48,8 @@ void PrepareChild(pid_t Parent, int Folder) {
   sigprocmask(SIG_SETMASK, &None, nullptr);
   signal(SIGPIPE, SIG_DFL);
   if (Folder >= 0 && fchdir(Folder) != 0) _exit(127);
-  // A pipe of 64 KB takes a frame in dozens of turns, each a wait of ffmpeg's reading thread
-  // for ours; the largest pipe that the system grants without privileges (1 MB unless set
-  // otherwise) takes it in a few. Resized from the child's end, which is the same pipe.
-  fcntl(STDIN_FILENO, F_SETPIPE_SZ, PipeBytes);
+  // Our pipe in place of the one QProcess made (after its own redirections).
+  if (dup2(Input, STDIN_FILENO) < 0) _exit(127);
 }
 
 }  // namespace
@@ -59,35 +60,63 @@ TFfmpegProcess::TFfmpegProcess(const TFfmpegSetup& Setup, QStringList Arguments,
 
 TFfmpegProcess::~TFfmpegProcess() {
   if (FProcess.state() != QProcess::NotRunning) Stop();
+  CloseInput();
 }
 
 bool TFfmpegProcess::Start(QString& Error) {
+  // Frames go into a pipe of our own, straight from their storage: QProcess would copy each
+  // into a buffer of its own first, a fresh one for a large frame, and hand it over in small
+  // pieces. Ours is as large as the system grants without privileges (1 MB unless set
+  // otherwise), where a pipe of 64 KB would take a frame in dozens of turns. Our end does
+  // not block, so a stalled ffmpeg is seen; a write to an ffmpeg gone fails with EPIPE
+  // (SIGPIPE is ignored, as QProcess itself would).
+  int Pipe[2] = {-1, -1};
+  if (pipe2(Pipe, O_CLOEXEC) != 0) {
+    Error = QString("cannot make a pipe to ffmpeg: %1").arg(std::strerror(errno));
+    return false;
+  }
+  FInput = Pipe[1];
+  fcntl(FInput, F_SETPIPE_SZ, PipeBytes);
+  fcntl(FInput, F_SETFL, O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
   const pid_t Parent = getpid();
   const int Folder = FSetup.Folder;
-  FProcess.setChildProcessModifier([Parent, Folder] { PrepareChild(Parent, Folder); });
+  const int Input = Pipe[0];
+  FProcess.setStandardInputFile(QProcess::nullDevice());
+  FProcess.setChildProcessModifier(
+      [Parent, Folder, Input] { PrepareChild(Parent, Folder, Input); });
   FProcess.start(ProgramPath(FSetup.Program), FArguments);
+  close(Input);
   if (FProcess.waitForStarted()) {
     FWatched = std::make_unique<TWatchedChild>(static_cast<pid_t>(FProcess.processId()));
     FLastSign.start();
     return true;
   }
+  CloseInput();
   Error = QString("cannot run ffmpeg '%1': %2 (install ffmpeg, or name it with --ffmpeg)")
               .arg(FSetup.Program, FProcess.errorString());
   return false;
 }
 
 bool TFfmpegProcess::Write(const void* Data, std::int64_t Size, QString& Error) {
-  bool Running = FProcess.state() == QProcess::Running &&
-                 FProcess.write(static_cast<const char*>(Data), Size) == Size;
+  const char* Left = static_cast<const char*>(Data);
   FLastSign.restart();
-  while (Running && FProcess.bytesToWrite() > 0) {
-    const qint64 Left = FProcess.bytesToWrite();
-    Running = FProcess.waitForBytesWritten(PollMs) || FProcess.state() == QProcess::Running;
-    const bool Sign = ReadOutput() || FProcess.bytesToWrite() < Left;
+  while (Size > 0) {
+    pollfd Room{FInput, POLLOUT, 0};
+    const bool Ready = poll(&Room, 1, PollMs) > 0;
+    const ssize_t Written = Ready ? write(FInput, Left, static_cast<std::size_t>(Size)) : 0;
+    if (Written < 0 && errno != EAGAIN && errno != EINTR) break;  // ffmpeg's end is closed
+    if (Written > 0) {
+      Left += Written;
+      Size -= Written;
+    }
+    FProcess.waitForReadyRead(0);  // takes in what ffmpeg said meanwhile
+    const bool Sign = ReadOutput() || Written > 0;
     if (FTick) FTick();
-    if (Running && StoppedStalled(Sign, Error)) return false;
+    if (FProcess.state() != QProcess::Running) break;
+    if (StoppedStalled(Sign, Error)) return false;
   }
-  if (Running) return true;
+  if (Size == 0) return true;
   FProcess.waitForFinished();
   FWatched.reset();
   ReadOutput();
@@ -96,7 +125,7 @@ bool TFfmpegProcess::Write(const void* Data, std::int64_t Size, QString& Error) 
 }
 
 bool TFfmpegProcess::Finish(QString& Error) {
-  FProcess.closeWriteChannel();
+  CloseInput();
   FLastSign.restart();
   while (!FProcess.waitForFinished(PollMs)) {
     const bool Sign = ReadOutput();
@@ -173,6 +202,11 @@ void TFfmpegProcess::Stop() {
   FProcess.kill();
   FProcess.waitForFinished();
   FWatched.reset();
+}
+
+void TFfmpegProcess::CloseInput() {
+  if (FInput >= 0) close(FInput);
+  FInput = -1;
 }
 
 QString TFfmpegProcess::Failure(const QString& What) {

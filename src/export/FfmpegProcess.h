@@ -57,12 +57,14 @@ private:
   // Sign: a progress line came or input was taken.
   bool StoppedStalled(bool Sign, QString& Error);
   void Stop();  // kills a run and waits for it
+  void CloseInput();
   QString Failure(const QString& What);
 
   TFfmpegSetup FSetup;
   QStringList FArguments;
   std::function<void()> FTick;
   QProcess FProcess;
+  int FInput = -1;  // our end of the pipe to ffmpeg's standard input
   std::unique_ptr<TWatchedChild> FWatched;  // while it runs
   QElapsedTimer FLastSign;
   long long FLastTicks = -1;  // of processor time, when last seen
