@@ -1,13 +1,24 @@
 # What the programs' --help says, for the tests that hold the manual pages and the shell
 # completions to it. Sourced by bash scripts.
 
-# The options that "PROGRAM ARGUMENT... --help" lists, one a line, sorted: the lines of its
-# help that begin with two spaces and a dash, read up to the first gap of two spaces.
-help_options()
+# The first column of the option lines of "PROGRAM ARGUMENT... --help": its lines that begin
+# with two spaces and a dash, read up to the first gap of two spaces.
+help_entries()
 {
-    "$@" --help | sed -n 's/^  \(-[^ ]*\( [^ ]\+\)*\).*/\1/p' | tr ', ' '\n\n' |
-        grep -E '^--?([A-Za-z][A-Za-z-]*)?$' | LC_ALL=C sort -u
+    "$@" --help | sed -n 's/^  \(-[^ ]*\( [^ ]\+\)*\).*/\1/p'
 }
+
+# The option names in the entries on standard input, one a line, sorted.
+option_names()
+{
+    tr ', ' '\n\n' | grep -E '^--?([A-Za-z][A-Za-z-]*)?$' | LC_ALL=C sort -u
+}
+
+# The options that "PROGRAM ARGUMENT... --help" lists, one a line, sorted.
+help_options() { help_entries "$@" | option_names; }
+
+# Those of them that take a value: their entry names it after them.
+help_valued_options() { help_entries "$@" | grep ' [^-]' | option_names; }
 
 # The commands that "tessera --help" lists under "Commands:", one a line, sorted.
 help_commands()
