@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -525,12 +527,15 @@ std::string FirstDifference(TForm1& Form) {
   const TPaper& Paper = Form.Paper();
   const TDisplay& View = Paper.Display();
   const QImage& Shown = Form.ViewWindow().Image();
+  const int Width = Shown.width();
+  const int Height = Shown.height();
+  const bool ZoomedOut = View.Zoom() < 0;
   TTC Rendered;
-  if (View.Zoom() < 0) {
+  if (ZoomedOut) {
     int CX = 0;
     int CY = 0;
-    View.ViewCenter(Shown.width(), Shown.height(), CX, CY);
-    Rendered.SetSize(Shown.width(), Shown.height());
+    View.ViewCenter(Width, Height, CX, CY);
+    Rendered.SetSize(Width, Height);
     Paper.Canvas().RenderView(Rendered, CX, CY, 0.0f, 1.0f / View.ZoomFactor());
   }
   const TZoomRatio Ratio = View.Ratio();
@@ -540,46 +545,59 @@ std::string FirstDifference(TForm1& Form) {
     const int C = G >= 0 ? Ratio.Source(G) : -1;
     return C < Size ? C : -1;
   };
-  std::vector<int> Columns(Shown.width());
-  for (int X = 0; X < Shown.width(); ++X) Columns[X] = Cell(X - OX, Paper.Canvas().Width());
-  for (int Y = 0; Y < Shown.height(); ++Y) {
-    const auto* Line = reinterpret_cast<const std::uint32_t*>(Shown.constScanLine(Y));
+  std::vector<int> Columns(Width);
+  for (int X = 0; X < Width; ++X) Columns[X] = Cell(X - OX, Paper.Canvas().Width());
+  std::vector<std::uint32_t> Expected(Width);
+  int ExpectedFor = -2;  // the canvas row Expected shows (-1: the margin), while zoomed in
+  for (int Y = 0; Y < Height; ++Y) {
     const int CY = Cell(Y - OY, Paper.Canvas().Height());
-    for (int X = 0; X < Shown.width(); ++X) {
-      std::uint32_t Expected = Grey;
-      if (View.Zoom() < 0)
-        Expected = Rendered.PixelRow(Y)[X] | 0xFF000000u;
-      else if (Columns[X] >= 0 && CY >= 0)
-        Expected = Paper.Canvas().PixelRow(CY)[Columns[X]] | 0xFF000000u;
-      if (Line[X] != Expected)
-        return "window pixel " + std::to_string(X) + "," + std::to_string(Y) + " is " +
-               std::to_string(Line[X]) + ", expected " + std::to_string(Expected);
+    if (ZoomedOut) {
+      const std::uint32_t* Row = Rendered.PixelRow(Y);
+      for (int X = 0; X < Width; ++X) Expected[X] = Row[X] | 0xFF000000u;
+    } else if (CY != ExpectedFor) {
+      ExpectedFor = CY;
+      const std::uint32_t* Row = CY >= 0 ? Paper.Canvas().PixelRow(CY) : nullptr;
+      for (int X = 0; X < Width; ++X)
+        Expected[X] = Row && Columns[X] >= 0 ? Row[Columns[X]] | 0xFF000000u : Grey;
     }
+    const auto* Line = reinterpret_cast<const std::uint32_t*>(Shown.constScanLine(Y));
+    if (std::memcmp(Expected.data(), Line, Expected.size() * sizeof(std::uint32_t)) == 0) continue;
+    const auto [Want, Got] = std::mismatch(Expected.begin(), Expected.end(), Line);
+    const int X = static_cast<int>(Want - Expected.begin());
+    return "window pixel " + std::to_string(X) + "," + std::to_string(Y) + " is " +
+           std::to_string(*Got) + ", expected " + std::to_string(*Want);
   }
   return {};
 }
 
 // Strokes repaint only their rectangles, yet at every zoom the window shows the canvas as it
 // stands throughout the replay, pixel for pixel: no seams, nothing stale.
-TEST(MainWindow, DemoRecordingIsShownPixelForPixelThroughoutItsReplay) {
-  for (const int Zoom : {-1, 0, 1, 3}) {
-    TViewerHarness H;
-    H.Form1.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
-    H.Form1.WMCopyData(TESSERA_DEMO_RECORDING);
-    ASSERT_TRUE(H.Form1.Playing());
-    const int W = H.Form1.Paper().Canvas().Width();
-    const int Ht = H.Form1.Paper().Canvas().Height();
-    while (H.Form1.Paper().Display().Zoom() < Zoom) H.Form1.ZoomInAt(false, W / 2, Ht / 2);
-    while (H.Form1.Paper().Display().Zoom() > Zoom) H.Form1.ZoomOutAt(false, W / 2, Ht / 2);
-    for (int Turn = 1; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) {
-      H.Idle();
-      if (Turn % 7 == 0) {
-        ASSERT_EQ(FirstDifference(H.Form1), "") << "zoom " << Zoom << ", turn " << Turn;
-      }
+class DemoShownPixelForPixel : public testing::TestWithParam<int> {};
+
+TEST_P(DemoShownPixelForPixel, ThroughoutItsReplay) {
+  const int Zoom = GetParam();
+  TViewerHarness H;
+  H.Form1.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
+  H.Form1.WMCopyData(TESSERA_DEMO_RECORDING);
+  ASSERT_TRUE(H.Form1.Playing());
+  const int W = H.Form1.Paper().Canvas().Width();
+  const int Ht = H.Form1.Paper().Canvas().Height();
+  while (H.Form1.Paper().Display().Zoom() < Zoom) H.Form1.ZoomInAt(false, W / 2, Ht / 2);
+  while (H.Form1.Paper().Display().Zoom() > Zoom) H.Form1.ZoomOutAt(false, W / 2, Ht / 2);
+  for (int Turn = 1; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) {
+    H.Idle();
+    if (Turn % 7 == 0) {
+      ASSERT_EQ(FirstDifference(H.Form1), "") << "turn " << Turn;
     }
-    ASSERT_TRUE(H.Form1.AdvancePending()) << "zoom " << Zoom;
-    EXPECT_TRUE(H.Errors.empty()) << "zoom " << Zoom;
-    EXPECT_EQ(FirstDifference(H.Form1), "") << "zoom " << Zoom << ", at the end";
   }
+  ASSERT_TRUE(H.Form1.AdvancePending());
+  EXPECT_TRUE(H.Errors.empty());
+  EXPECT_EQ(FirstDifference(H.Form1), "") << "at the end";
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, DemoShownPixelForPixel, testing::Values(-1, 0, 1, 3),
+                         [](const testing::TestParamInfo<int>& Info) {
+                           const float Factor = ZoomLevelOf(Info.param)->Factor;
+                           return "At" + std::to_string(static_cast<int>(Factor * 100)) + "Percent";
+                         });
