@@ -14,7 +14,6 @@ using StrokeMath::TruncToInt;
 
 namespace {
 
-constexpr std::uint32_t Opaque = 0xFF000000u;
 constexpr float MixerOpacity = 0.35f;
 
 Soft SoftIf(bool On) { return On ? Soft::Yes : Soft::No; }
@@ -35,7 +34,7 @@ std::uint32_t ChannelByte(float C) { return static_cast<std::uint32_t>(TruncToIn
 std::unique_ptr<TTC> TStroke::NewMixPixels() {
   auto Pixels = std::make_unique<TTC>();
   Pixels->SetSize(2, 1);
-  Pixels->Fill(Opaque);
+  Pixels->Fill(TopByte);
   return Pixels;
 }
 
@@ -72,16 +71,16 @@ float TStroke::MixerDab(TBlockImage& Work, float CX, float CY, float P) {
   // The dab colour turns from the loaded colour into the brush colour as the brush travels.
   const float Fade = FFadeLength * FRadius * 2.0f;
   const float M = Fade == 0.0f ? 1.0f : ClampUnit(FTravel / Fade);
-  FMixPixels->SetPixel(1, 0, FMixPixels->GetPixel(0, 0) | Opaque);
-  FMixPixels->BlendPixel(1, 0, FColour | Opaque, static_cast<std::uint8_t>(TruncToInt(255.0f * M)));
+  FMixPixels->SetPixel(1, 0, Opaque(FMixPixels->GetPixel(0, 0)));
+  FMixPixels->BlendPixel(1, 0, Opaque(FColour), static_cast<std::uint8_t>(TruncToInt(255.0f * M)));
 
   FollowCanvas(Work, CX, CY, R);
   const std::uint32_t Carried = (ChannelByte(FCarriedRed) << 16) |
                                 (ChannelByte(FCarriedGreen) << 8) | ChannelByte(FCarriedBlue);
   const int Follow = TruncToInt(FFollowPercent / 100.0f * 255.0f);
-  FMixPixels->BlendPixel(1, 0, Carried | Opaque, static_cast<std::uint8_t>(Follow % 256));
+  FMixPixels->BlendPixel(1, 0, Opaque(Carried), static_cast<std::uint8_t>(Follow % 256));
 
-  Work.DrawColourDisc(FMixPixels->GetPixel(1, 0) | Opaque, SoftIf(FSoftEdge), CX, CY, R, O);
+  Work.DrawColourDisc(Opaque(FMixPixels->GetPixel(1, 0)), SoftIf(FSoftEdge), CX, CY, R, O);
   return R;
 }
 

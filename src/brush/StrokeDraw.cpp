@@ -65,9 +65,9 @@ void TStroke::LoadMixerBrush(const TBlockImage& LayerImage, std::uint8_t LayerMo
   FCarriedRed = static_cast<float>(R);
   FCarriedGreen = static_cast<float>(G);
   FCarriedBlue = static_cast<float>(B);
-  FMixPixels->SetPixel(0, 0, (R << 16) | (G << 8) | B | 0xFF000000u);
+  FMixPixels->SetPixel(0, 0, Opaque((R << 16) | (G << 8) | B));
   const int Pick = TruncToInt(FMixPercent / 100.0f * 255.0f);
-  FMixPixels->BlendPixel(0, 0, FColour | 0xFF000000u, static_cast<std::uint8_t>(255 - Pick % 256));
+  FMixPixels->BlendPixel(0, 0, Opaque(FColour), static_cast<std::uint8_t>(255 - Pick % 256));
 }
 
 void TStroke::AddSample(float X, float Y, float Pressure) {

@@ -12,8 +12,6 @@ const char* ZoomText(int Zoom) {
   return Level ? Level->Text : "";
 }
 
-std::uint32_t Opaque(std::uint32_t Colour) { return Colour | 0xFF000000u; }
-
 // A band of canvas rows is worth a thread of its own only from this height, and from this
 // many pixels.
 constexpr int RowsPerThread = 4 * TileSize;

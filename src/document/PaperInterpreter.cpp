@@ -9,10 +9,9 @@ namespace {
 // Room of the point buffer of the polygon records: 65535 points and the closing one.
 constexpr std::size_t PolygonRoom = 65536;
 
-std::uint32_t Opaque(std::uint32_t Colour) { return Colour | 0xFF000000u; }
-
-// The interpreter steps over every code of this range as a lock marker.
-bool IsLockMarker(std::uint16_t Code) { return Code >= 0x300 && Code <= 0x37F; }
+bool IsLockMarker(std::uint16_t Code) {
+  return Code >= EventCode::FirstLockMarker && Code <= EventCode::LastSkippedMarker;
+}
 
 std::uint16_t PeekCode(const TMyMemory& Buffer, int Offset) {
   const std::uint8_t* P = Buffer.Current() + Offset;

@@ -53,6 +53,9 @@ inline constexpr std::uint16_t InvertVisible = 531;
 inline constexpr std::uint16_t FirstLockMarker = 768;
 inline constexpr int LockMarkerCount = 16;
 inline constexpr std::uint16_t LastLockMarker = FirstLockMarker + LockMarkerCount - 1;
+// The replay steps over every code from FirstLockMarker up to this one as a lock marker,
+// although only the first LockMarkerCount pass validation.
+inline constexpr std::uint16_t LastSkippedMarker = 0x37F;
 
 inline constexpr std::uint16_t End = 65535;
 }  // namespace EventCode

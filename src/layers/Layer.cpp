@@ -82,16 +82,16 @@ void TLayer::Assign(const TLayer& Source) {
 void TLayer::Clear() { FImage.FreeTiles(); }
 
 void TLayer::FillSelection(const SelectionSlot& Selection, std::uint32_t Colour) {
-  const std::uint32_t Opaque = Colour | 0xFF000000u;
   if (Selection.Empty || Selection.Mask == nullptr) {
-    FImage.Fill(Opaque);
+    FImage.Fill(Opaque(Colour));
     return;
   }
-  FImage.PaintColourThroughMask(*Selection.Mask, 0, 0, FImage.Width(), FImage.Height(), Opaque);
+  FImage.PaintColourThroughMask(*Selection.Mask, 0, 0, FImage.Width(), FImage.Height(),
+                                Opaque(Colour));
 }
 
 void TLayer::FillRect(int X, int Y, int W, int H, std::uint32_t Colour) {
-  FImage.FillRect(X, Y, W, H, (Colour & 0x00FFFFFFu) | 0xFF000000u);
+  FImage.FillRect(X, Y, W, H, Opaque(Colour & 0x00FFFFFFu));
 }
 
 void TLayer::ClearRect(int X, int Y, int W, int H) { FillRect(X, Y, W, H, BackColour()); }

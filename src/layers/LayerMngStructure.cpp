@@ -72,7 +72,7 @@ bool TLayerMng::MergeVisible() {
     const TBlendLayer Both[] = {
         {&Merged.Image(), BlendRuleOf(Mode), Merged.Opacity()},
         {&FLayers[Upper]->Image(), BlendRuleOf(Mode), FLayers[Upper]->Opacity()}};
-    Merged.Image().LoadComposite(FWidth, FHeight, BackColourFor(Mode) | 0xFF000000u, nullptr, Both);
+    Merged.Image().LoadComposite(FWidth, FHeight, Opaque(BackColourFor(Mode)), nullptr, Both);
     Merged.SetOpacity(255);
     DeleteLayer(Upper);
   }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t TopByte = 0xFF000000u;
 constexpr std::uint32_t ColourBytes = 0x00FFFFFFu;
 
 // The kernels of the active path; the reference ones when source and destination may

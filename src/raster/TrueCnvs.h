@@ -4,11 +4,18 @@
 
 #include "Channel.h"
 
+// The top byte of a pixel: carried, never interpreted, and set wherever the document fills or
+// paints with a colour.
+inline constexpr std::uint32_t TopByte = 0xFF000000u;
+
+// The colour with its top byte set.
+constexpr std::uint32_t Opaque(std::uint32_t Colour) { return Colour | TopByte; }
+
 // The opacity blend of one pixel: Alpha 255 gives C whole; otherwise bytes 0..2 move toward
 // C's by the table blend and byte 3 stays.
 inline std::uint32_t BlendedPixel(std::uint32_t Old, std::uint32_t C, std::uint8_t Alpha) {
   if (Alpha == 255) return C;
-  std::uint32_t V = Old & 0xFF000000u;
+  std::uint32_t V = Old & TopByte;
   for (int K = 0; K < 24; K += 8) {
     V |= std::uint32_t{LerpByte(static_cast<std::uint8_t>(Old >> K),
                                 static_cast<std::uint8_t>(C >> K), Alpha)}

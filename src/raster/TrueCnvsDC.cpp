@@ -83,7 +83,7 @@ void TTCDC::SetSize(int AWidth, int AHeight) {
   FBits = reinterpret_cast<std::uint8_t*>(FPixels.get());
   for (int y = 0; y < H; ++y) FRowOffsets[y] = (H - 1 - y) * W * 4;
   // Fresh surface memory is zero with the top byte set.
-  std::fill_n(FPixels.get(), Count, 0xFF000000u);
+  std::fill_n(FPixels.get(), Count, TopByte);
 }
 
 const TTC* TTCDC::DC(IErrorDisplay* Reporter) const {

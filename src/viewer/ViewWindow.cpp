@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t Opaque = 0xFF000000u;
-
 // The surface coordinate shown at each of Count window positions from First, on the grid
 // of Ratio laid from Origin.
 std::vector<int> GridSources(TZoomRatio Ratio, int Origin, int First, int Count) {
@@ -65,7 +63,7 @@ const QImage& TViewWindow::Image() {
 void TViewWindow::Track() {
   if (FImage.size() == FClient.size()) return;
   FImage = QImage(FClient.size(), QImage::Format_RGB32);
-  FImage.fill(Opaque | MarginColour);
+  FImage.fill(Opaque(MarginColour));
 }
 
 void TViewWindow::CopyRect(const TTC& Surface, int SX, int SY, int W, int H, int DX, int DY) {
@@ -78,7 +76,7 @@ void TViewWindow::CopyRect(const TTC& Surface, int SX, int SY, int W, int H, int
   for (int Y = 0; Y < Target.height(); ++Y) {
     const std::uint32_t* From = Surface.PixelRow(Target.y() - DY + SY + Y) + FromX;
     std::transform(From, From + Target.width(), Line(Target.y() + Y) + Target.x(),
-                   [](std::uint32_t C) { return C | Opaque; });
+                   [](std::uint32_t C) { return Opaque(C); });
   }
   FClient.update(Target);
 }
@@ -99,7 +97,7 @@ void TViewWindow::StretchRect(const TTC& Surface, int SX, int SY, int SW, int SH
   for (int Y = 0; Y < Target.height(); ++Y) {
     const std::uint32_t* From = Surface.PixelRow(Rows[Y]);
     std::uint32_t* To = Line(Target.y() + Y) + Target.x();
-    for (int X = 0; X < Target.width(); ++X) To[X] = From[Columns[X]] | Opaque;
+    for (int X = 0; X < Target.width(); ++X) To[X] = Opaque(From[Columns[X]]);
   }
   FClient.update(Target);
 }
@@ -108,7 +106,7 @@ void TViewWindow::FillRect(int X, int Y, int W, int H, std::uint32_t Colour) {
   Track();
   const QRect Area = QRect(X, Y, W, H).intersected(FImage.rect());
   if (Area.isEmpty()) return;
-  const std::uint32_t Pixel = Opaque | Colour;
+  const std::uint32_t Pixel = Opaque(Colour);
   for (int Row = Area.top(); Row <= Area.bottom(); ++Row)
     std::fill(Line(Row) + Area.left(), Line(Row) + Area.left() + Area.width(), Pixel);
   FClient.update(Area);
