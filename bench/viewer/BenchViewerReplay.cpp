@@ -100,7 +100,7 @@ void BM_ViewerReplayLargePainting(benchmark::State& State) {
     Form.WMCopyData(File);
     const int CX = Form.Paper().Canvas().Width() / 2;
     const int CY = Form.Paper().Canvas().Height() / 2;
-    for (int I = 0; I > Zoom; --I) Form.ZoomOutAt(false, CX, CY);
+    for (int I = 0; I > Zoom; --I) Form.ZoomOutAt(TForm1::TFit::No, CX, CY);
     App->Watch(&Form);
     const TClock::time_point Start = TClock::now();
     QApplication::exec();

@@ -65,9 +65,11 @@ public:
   void UpdateScrollBars();
   void RefreshView();
   void RedrawCanvas();
-  void RefreshAfterStep(bool Fit);
-  void ZoomInAt(bool Resize, int X, int Y);
-  void ZoomOutAt(bool Resize, int X, int Y);
+  // Whether a step or a zoom also fits the window to the zoomed canvas.
+  enum class TFit : bool { No, Yes };
+  void RefreshAfterStep(TFit Fit);
+  void ZoomInAt(TFit Fit, int X, int Y);
+  void ZoomOutAt(TFit Fit, int X, int Y);
 
   QScrollBar ScrollBar1{Qt::Horizontal, this};
   QScrollBar ScrollBar2{Qt::Vertical, this};
@@ -87,7 +89,7 @@ protected:
   void dropEvent(QDropEvent* Event) override;
 
 private:
-  enum class Zooming { In, Out };
+  enum class TZooming { In, Out };
 
   bool IsNormalState() const;
   void SetStartScrollPositions();
@@ -101,8 +103,8 @@ private:
   // The caption: the document's title, State and the milliseconds since the file opened.
   void ShowProgress(const QString& State);
   void UpdateIdleTimer();
-  void ZoomAt(Zooming Direction, bool Resize, int X, int Y);
-  void ZoomAboutViewCentre(Zooming Direction, bool Fit);
+  void ZoomAt(TZooming Direction, TFit Fit, int X, int Y);
+  void ZoomAboutViewCentre(TZooming Direction, TFit Fit);
   void FitWindow();
   void SetDragging(bool Value);
 

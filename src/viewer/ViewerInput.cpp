@@ -28,6 +28,11 @@ public:
 
 bool IsZoomInKey(int Key) { return Key == Qt::Key_Plus || Key == Qt::Key_Equal; }
 
+// Alt held with a zoom fits the window to the zoomed canvas.
+TForm1::TFit FitAsked(const QInputEvent& Event) {
+  return (Event.modifiers() & Qt::AltModifier) != 0 ? TForm1::TFit::Yes : TForm1::TFit::No;
+}
+
 // The file name's own bytes: decoded text would lose a name that is not valid UTF-8, which a
 // file manager sends percent-encoded.
 std::string LocalFileBytes(const QUrl& Url) {
@@ -52,12 +57,11 @@ void TForm1::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   if (!(Event->modifiers() & Qt::ControlModifier)) return;
-  // Alt fits the window to the zoomed canvas.
-  const bool Fit = (Event->modifiers() & Qt::AltModifier) != 0;
+  const TFit Fit = FitAsked(*Event);
   if (IsZoomInKey(Event->key()))
-    ZoomAboutViewCentre(Zooming::In, Fit);
+    ZoomAboutViewCentre(TZooming::In, Fit);
   else if (Event->key() == Qt::Key_Minus)
-    ZoomAboutViewCentre(Zooming::Out, Fit);
+    ZoomAboutViewCentre(TZooming::Out, Fit);
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* Event) {
@@ -86,11 +90,11 @@ void TForm1::wheelEvent(QWheelEvent* Event) {
   // With Alt held some systems turn the wheel sideways.
   const QPoint Angle = Event->angleDelta();
   FWheelDelta += Angle.y() != 0 ? Angle.y() : Angle.x();
-  const bool Fit = (Event->modifiers() & Qt::AltModifier) != 0;
+  const TFit Fit = FitAsked(*Event);
   for (; FWheelDelta >= WheelNotch; FWheelDelta -= WheelNotch)
-    ZoomAboutViewCentre(Zooming::In, Fit);
+    ZoomAboutViewCentre(TZooming::In, Fit);
   for (; FWheelDelta <= -WheelNotch; FWheelDelta += WheelNotch)
-    ZoomAboutViewCentre(Zooming::Out, Fit);
+    ZoomAboutViewCentre(TZooming::Out, Fit);
   Event->accept();
 }
 

@@ -58,7 +58,7 @@ void TForm1::ReplayStep() {
   FPlaying = FReplay.StepOnce(&FViewWindow);
   ShowProgress(QStringLiteral("ファイル再生中 :") +
                QString::number(static_cast<int>(FReplay.Progress())) + QStringLiteral("[%] : "));
-  if (FReplay.LastNeedsRefresh()) RefreshAfterStep(true);
+  if (FReplay.LastNeedsRefresh()) RefreshAfterStep(TFit::Yes);
   if (FPlaying) return;
   ShowProgress(QStringLiteral("ファイル再生終了 : "));
   FAdvancePending = true;

@@ -52,15 +52,16 @@ void TForm1::RedrawCanvas() {
 
 // The replay has composited the canvas after such a step already, and the view update
 // paints it; compositing and painting it once more first would show the same picture.
-void TForm1::RefreshAfterStep(bool Fit) {
-  if (Fit && IsNormalState()) FitWindow();
+void TForm1::RefreshAfterStep(TFit Fit) {
+  if (Fit == TFit::Yes && IsNormalState()) FitWindow();
   RefreshView();
 }
 
-void TForm1::ZoomAt(Zooming Direction, bool Resize, int X, int Y) {
+void TForm1::ZoomAt(TZooming Direction, TFit Fit, int X, int Y) {
   // At 800 % and 25 % the step does nothing and the view is only centred again.
-  static_cast<void>(Direction == Zooming::In ? Paper().Display().ZoomIn() : Paper().Display().ZoomOut());
-  if (Resize && IsNormalState()) FitWindow();
+  static_cast<void>(Direction == TZooming::In ? Paper().Display().ZoomIn()
+                                               : Paper().Display().ZoomOut());
+  if (Fit == TFit::Yes && IsNormalState()) FitWindow();
   // The ranges first, so the new positions are not clamped to the old zoom's.
   UpdateScrollBars();
   int PositionX = 0;
@@ -71,11 +72,11 @@ void TForm1::ZoomAt(Zooming Direction, bool Resize, int X, int Y) {
   RefreshView();
 }
 
-void TForm1::ZoomInAt(bool Resize, int X, int Y) { ZoomAt(Zooming::In, Resize, X, Y); }
+void TForm1::ZoomInAt(TFit Fit, int X, int Y) { ZoomAt(TZooming::In, Fit, X, Y); }
 
-void TForm1::ZoomOutAt(bool Resize, int X, int Y) { ZoomAt(Zooming::Out, Resize, X, Y); }
+void TForm1::ZoomOutAt(TFit Fit, int X, int Y) { ZoomAt(TZooming::Out, Fit, X, Y); }
 
-void TForm1::ZoomAboutViewCentre(Zooming Direction, bool Fit) {
+void TForm1::ZoomAboutViewCentre(TZooming Direction, TFit Fit) {
   int CX = 0;
   int CY = 0;
   Paper().Display().ViewCenter(width(), height(), CX, CY);

@@ -67,7 +67,7 @@ TEST(OnScreen, FittedMainWindowStaysOnTheScreenAndScrollsOverWhatItCannotHold) {
   // A fit that keeps the size leaves a window that the user moved partly off the screen.
   H.Form1.move(Screen.left() - 300, Screen.top() + 10);
   const QRect Moved = H.Form1.frameGeometry();
-  H.Form1.RefreshAfterStep(true);
+  H.Form1.RefreshAfterStep(TForm1::TFit::Yes);
   EXPECT_EQ(H.Form1.frameGeometry(), Moved);
 }
 

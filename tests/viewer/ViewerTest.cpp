@@ -474,8 +474,8 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
     H.Form1.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&H.Form1));
     H.Form1.WMCopyData(H.Recording("view.vur", 101, 51));
-    for (int Z = 0; Z < Case.Zoom; ++Z) H.Form1.ZoomInAt(true, 0, 0);
-    for (int Z = 0; Z > Case.Zoom; --Z) H.Form1.ZoomOutAt(true, 0, 0);
+    for (int Z = 0; Z < Case.Zoom; ++Z) H.Form1.ZoomInAt(TForm1::TFit::Yes, 0, 0);
+    for (int Z = 0; Z > Case.Zoom; --Z) H.Form1.ZoomOutAt(TForm1::TFit::Yes, 0, 0);
     ASSERT_EQ(H.Form1.Paper().Display().Zoom(), Case.Zoom) << Case.Name;
     const QSize Frame = H.Form1.frameGeometry().size() - H.Form1.size();
     const QSize Largest = H.Form1.screen()->availableGeometry().size() - Frame;
@@ -583,8 +583,8 @@ TEST_P(DemoShownPixelForPixel, ThroughoutItsReplay) {
   ASSERT_TRUE(H.Form1.Playing());
   const int W = H.Form1.Paper().Canvas().Width();
   const int Ht = H.Form1.Paper().Canvas().Height();
-  while (H.Form1.Paper().Display().Zoom() < Zoom) H.Form1.ZoomInAt(false, W / 2, Ht / 2);
-  while (H.Form1.Paper().Display().Zoom() > Zoom) H.Form1.ZoomOutAt(false, W / 2, Ht / 2);
+  while (H.Form1.Paper().Display().Zoom() < Zoom) H.Form1.ZoomInAt(TForm1::TFit::No, W / 2, Ht / 2);
+  while (H.Form1.Paper().Display().Zoom() > Zoom) H.Form1.ZoomOutAt(TForm1::TFit::No, W / 2, Ht / 2);
   for (int Turn = 1; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) {
     H.Idle();
     if (Turn % 7 == 0) {
