@@ -104,7 +104,7 @@ public:
     return Done;
   }
 
-  bool Export(ExportTimings& T, QString& Error) {
+  bool Export(TExportTimings& T, QString& Error) {
     QTextStream Err(&Error);
     FOptions.Ffmpeg = "ffmpeg";
     return RunExport(FOptions, Err, &T) == 0;
@@ -124,14 +124,14 @@ private:
   bool Run(const QString& Ffmpeg, double& Ms, QString& Error) {
     QTextStream Err(&Error);
     FOptions.Ffmpeg = Ffmpeg;
-    ExportTimings T;
+    TExportTimings T;
     const bool Done = RunExport(FOptions, Err, &T) == 0;
     Ms = T.TotalMs;
     return Done;
   }
 
   QTemporaryDir FDir;
-  ExportOptions FOptions;
+  TExportOptions FOptions;
   QStringList FEncoderArguments;
   bool FReady = false;
 };
@@ -150,11 +150,11 @@ void BM_ExportStages(benchmark::State& State, const TExportCase& Case) {
     State.SkipWithError(("cannot capture the frames: " + Error).toStdString().c_str());
     return;
   }
-  ExportTimings Sum;
+  TExportTimings Sum;
   double ReplayStageMs = 0, EncoderStageMs = 0, FfmpegCpuMs = 0;
   for (auto _ : State) {
     double Replay = 0, Encoder = 0;
-    ExportTimings T;
+    TExportTimings T;
     const double CpuBefore = ChildCpuMs();
     if (!Bench.ReplayStage(Replay, Error) || !Bench.EncoderStage(Encoder, Error) ||
         !Bench.Export(T, Error)) {

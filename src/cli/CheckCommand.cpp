@@ -20,19 +20,19 @@ std::uint64_t RecordTotal(const TScanReport& Report) {
 }
 
 // Why a file is not valid: why it could not be read, or the fault the scan found.
-QString Reason(const FileCheck& C) {
+QString Reason(const TFileCheck& C) {
   return C.Unreadable.isEmpty() ? QString::fromStdString(FaultText(C.Report)) : C.Unreadable;
 }
 
 }  // namespace
 
-FileCheck CheckFile(const QString& Path) {
+TFileCheck CheckFile(const QString& Path) {
   TEventPacket Packet;
   return CheckInput(Path, ReadRecording(Path), Packet);
 }
 
-FileCheck CheckInput(const QString& Path, const TInputFile& Input, TEventPacket& Packet) {
-  FileCheck Check;
+TFileCheck CheckInput(const QString& Path, const TInputFile& Input, TEventPacket& Packet) {
+  TFileCheck Check;
   Check.Path = Path;
   if (!Input.Read()) {
     Check.Report.Fault = TScanFault::Unreadable;
@@ -43,7 +43,7 @@ FileCheck CheckInput(const QString& Path, const TInputFile& Input, TEventPacket&
   return Check;
 }
 
-QString CheckText(const FileCheck& C) {
+QString CheckText(const TFileCheck& C) {
   const TScanReport& R = C.Report;
   QString Verdict = C.Valid ? QString("valid") : BrokenText(R);
   if (!C.Unreadable.isEmpty()) Verdict = UnreadableText(C.Unreadable);
@@ -63,11 +63,12 @@ QString CheckText(const FileCheck& C) {
   return Text;
 }
 
-QJsonObject CheckObject(const FileCheck& C) {
+QJsonObject CheckObject(const TFileCheck& C) {
   const TScanReport& R = C.Report;
   QJsonObject Records;
   for (int K = 0; K < RecordKindCount; ++K) {
-    Records[QString::fromStdString(RecordKey(static_cast<TRecordKind>(K)))] = static_cast<qint64>(R.Records[K]);
+    const QString Key = QString::fromStdString(RecordKey(static_cast<TRecordKind>(K)));
+    Records[Key] = static_cast<qint64>(R.Records[K]);
   }
   QJsonObject Json{{"file", C.Path},
                    {"valid", C.Valid},
@@ -87,18 +88,18 @@ QJsonObject CheckObject(const FileCheck& C) {
   return Json;
 }
 
-QByteArray CheckJson(const FileCheck& C) { return JsonLine(CheckObject(C)); }
+QByteArray CheckJson(const TFileCheck& C) { return JsonLine(CheckObject(C)); }
 
 QByteArray JsonLine(const QJsonObject& Object) {
   return QJsonDocument(Object).toJson(QJsonDocument::Compact);
 }
 
-int RunCheck(const QStringList& Files, CheckFormat Format, QTextStream& Out) {
+int RunCheck(const QStringList& Files, TCheckFormat Format, QTextStream& Out) {
   bool AllValid = true;
   for (const QString& File : Files) {
-    const FileCheck Check = CheckFile(File);
+    const TFileCheck Check = CheckFile(File);
     AllValid = AllValid && Check.Valid;
-    if (Format == CheckFormat::Json) {
+    if (Format == TCheckFormat::Json) {
       Out << QString::fromUtf8(CheckJson(Check)) << "\n";
     } else {
       Out << CheckText(Check);
@@ -118,10 +119,11 @@ int RunCheckCommand(const QString& Program, const QStringList& Rest, QTextStream
   const QCommandLineOption Json("json", "Print one JSON object per file, one per line.");
   Parser.addOption(Json);
   Parser.addPositionalArgument("check", "Validate event files.", "check");
-  Parser.addPositionalArgument("files", "The event files (.vur); - reads standard input.", "FILE...");
+  Parser.addPositionalArgument("files", "The event files (.vur); - reads standard input.",
+                               "FILE...");
   int Status = 0;
   const auto Files = ParseCommand(Parser, Program, "check", Rest, Out, Err, Status);
   if (!Files) return Status;
   if (Files->isEmpty()) return UsageError(Err, "check: no files given");
-  return RunCheck(*Files, Parser.isSet(Json) ? CheckFormat::Json : CheckFormat::Text, Out);
+  return RunCheck(*Files, Parser.isSet(Json) ? TCheckFormat::Json : TCheckFormat::Text, Out);
 }

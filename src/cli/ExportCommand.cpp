@@ -21,7 +21,7 @@ bool ReadNumber(const QCommandLineParser& Parser, const QString& Name, double Lo
 }
 
 // The options that say when frames are taken.
-QString ReadTiming(const QCommandLineParser& Parser, ExportOptions& Options) {
+QString ReadTiming(const QCommandLineParser& Parser, TExportOptions& Options) {
   if (!ReadNumber(Parser, "fps", 0, MaxFps, Options.Fps) || Options.Fps <= 0)
     return "export: --fps takes a number above 0, at most 240";
   if (Parser.isSet("duration") && Parser.isSet("every"))
@@ -42,7 +42,7 @@ QString ReadTiming(const QCommandLineParser& Parser, ExportOptions& Options) {
 }
 
 // The options that say what part of the stream is shown, and how large.
-QString ReadPicture(const QCommandLineParser& Parser, ExportOptions& Options) {
+QString ReadPicture(const QCommandLineParser& Parser, TExportOptions& Options) {
   double From = Options.From, To = Options.To;
   if (!ReadNumber(Parser, "from", 0, 100, From) || !ReadNumber(Parser, "to", 0, 100, To))
     return "export: --from and --to take a percentage from 0 to 100";
@@ -60,7 +60,7 @@ QString ReadPicture(const QCommandLineParser& Parser, ExportOptions& Options) {
 
 // The options that say how the video encoder works.
 QString ReadEncoder(const QCommandLineParser& Parser, TExportFormat Format,
-                    ExportOptions& Options) {
+                    TExportOptions& Options) {
   if (Parser.isSet("crf")) {
     if (MaxCrf(Format) == 0) return "export: --crf is for .mp4 and .webm";
     long long Crf = 0;
@@ -119,7 +119,7 @@ void AddExportOptions(QCommandLineParser& Parser) {
 
 // Fills Options from a parser that has read the export options; a complaint when they do not
 // make sense, else empty.
-QString ReadExportOptions(const QCommandLineParser& Parser, ExportOptions& Options) {
+QString ReadExportOptions(const QCommandLineParser& Parser, TExportOptions& Options) {
   QString Complaint = ReadTiming(Parser, Options);
   if (Complaint.isEmpty()) Complaint = ReadPicture(Parser, Options);
   if (!Complaint.isEmpty()) return Complaint;
@@ -155,7 +155,7 @@ int RunExportCommand(const QString& Program, const QStringList& Rest, QTextStrea
                                      Rest, Out, Err, Status);
   if (!File) return Status;
   if (!Parser.isSet("output")) return UsageError(Err, "export: no output given (-o)");
-  ExportOptions Options;
+  TExportOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
   QString Complaint = ReadExportOptions(Parser, Options);

@@ -51,7 +51,7 @@ QString StrokeLine(const TStepSurvey& S) {
 }
 
 // Replays the file to its end, timing every step after the first; the canvas stays in Replay.
-void ReplayTimed(TReplay& Replay, const TInputFile& Input, RecordingInfo& Info) {
+void ReplayTimed(TReplay& Replay, const TInputFile& Input, TRecordingInfo& Info) {
   if (!Replay.OpenBytes(Input.Bytes)) {
     Info.ReplayError = "the replay could not start";
     return;
@@ -68,7 +68,7 @@ void ReplayTimed(TReplay& Replay, const TInputFile& Input, RecordingInfo& Info) 
 }
 
 // Writes the finished picture as the thumbnail asked for; the exit status of that.
-int WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingInfo& Info,
+int WriteThumbnail(const TReplay& Replay, const TInfoOptions& Options, TRecordingInfo& Info,
                    QTextStream& Err) {
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
@@ -82,10 +82,10 @@ int WriteThumbnail(const TReplay& Replay, const InfoOptions& Options, RecordingI
 
 // Tells about one file; 0 when it is valid and replays to its end (and the thumbnail, when
 // asked for, was written), else the exit status of what failed.
-int InfoOnFile(const QString& Path, const InfoOptions& Options, QTextStream& Out,
+int InfoOnFile(const QString& Path, const TInfoOptions& Options, QTextStream& Out,
                QTextStream& Err) {
-  RecordingInfo Info;
-  const FileCheck& Check = Info.Check;
+  TRecordingInfo Info;
+  const TFileCheck& Check = Info.Check;
   const TInputFile Input = ReadRecording(Path);
   {
     TEventPacket Packet;
@@ -98,7 +98,7 @@ int InfoOnFile(const QString& Path, const InfoOptions& Options, QTextStream& Out
   const int Status = !Replayed                    ? 1
                      : Options.Thumbnail.isEmpty() ? 0
                                                    : WriteThumbnail(Replay, Options, Info, Err);
-  if (Options.Format == CheckFormat::Json)
+  if (Options.Format == TCheckFormat::Json)
     Out << QString::fromUtf8(JsonLine(InfoObject(Info))) << "\n";
   else
     Out << InfoText(Info);
@@ -108,7 +108,7 @@ int InfoOnFile(const QString& Path, const InfoOptions& Options, QTextStream& Out
 
 }  // namespace
 
-QString InfoText(const RecordingInfo& Info) {
+QString InfoText(const TRecordingInfo& Info) {
   QString Text = CheckText(Info.Check);
   if (!Info.Check.Valid) return Text;
   const TStepSurvey& S = Info.Survey;
@@ -129,7 +129,7 @@ QString InfoText(const RecordingInfo& Info) {
   return Text;
 }
 
-QJsonObject InfoObject(const RecordingInfo& Info) {
+QJsonObject InfoObject(const TRecordingInfo& Info) {
   QJsonObject Json = CheckObject(Info.Check);
   if (!Info.Check.Valid) return Json;
   const TStepSurvey& S = Info.Survey;
@@ -162,7 +162,7 @@ QJsonObject InfoObject(const RecordingInfo& Info) {
   return Json;
 }
 
-int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err) {
+int RunInfo(const TInfoOptions& Options, QTextStream& Out, QTextStream& Err) {
   int Status = 0;
   for (const QString& Input : Options.Inputs)
     Status = std::max(Status, InfoOnFile(Input, Options, Out, Err));
@@ -195,14 +195,15 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
   const auto Files = ParseCommand(Parser, Program, "info", Rest, Out, Err, Status);
   if (!Files) return Status;
   if (Files->isEmpty()) return UsageError(Err, "info: no files given");
-  InfoOptions Options;
+  TInfoOptions Options;
   Options.Inputs = *Files;
-  if (Parser.isSet("json")) Options.Format = CheckFormat::Json;
+  if (Parser.isSet("json")) Options.Format = TCheckFormat::Json;
   Options.Thumbnail = Parser.value("thumbnail");
   if (!Options.Thumbnail.isEmpty()) {
     if (Files->size() > 1) return UsageError(Err, "info: --thumbnail is for one file");
     if (Options.Thumbnail == "-")
-      return UsageError(Err, "info: the thumbnail cannot go to standard output, which has the text");
+      return UsageError(Err,
+                        "info: the thumbnail cannot go to standard output, which has the text");
     if (PictureFormat(Options.Thumbnail).isEmpty())
       return UsageError(Err, "info: the thumbnail must end in " + PictureExtensions());
   }

@@ -27,17 +27,17 @@ struct TReplayEstimate {
 };
 
 // What `tessera info` was asked for.
-struct InfoOptions {
+struct TInfoOptions {
   QStringList Inputs;
-  CheckFormat Format = CheckFormat::Text;
+  TCheckFormat Format = TCheckFormat::Text;
   QString Thumbnail;                                // a PNG to write (of one input); empty for none
   QSize ThumbnailBox{256, 256};                     // the thumbnail fits into it
   std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };
 
 // Everything `tessera info` tells about a recording.
-struct RecordingInfo {
-  FileCheck Check;
+struct TRecordingInfo {
+  TFileCheck Check;
   TStepSurvey Survey;   // of a valid file
   int LayersAtEnd = 0;  // after the replay
   TReplayEstimate Estimate;
@@ -46,18 +46,18 @@ struct RecordingInfo {
   QSize ThumbnailSize;
 };
 
-QString InfoText(const RecordingInfo& Info);
+QString InfoText(const TRecordingInfo& Info);
 // What check's JSON holds, and for a valid file "steps", "canvas_sizes" (the first 64, each
 // with "step", "percent", "width" and "height"), "canvas_size_count", "strokes" by tool,
 // "stroke_count", "straight_strokes" and "replay_error" (null when it replayed to its end);
 // then "layers_at_end", "replay_seconds" and "replay_seconds_with_wait" for a replay that
 // ended, and "thumbnail" with "file", "width" and "height" when one was written.
-QJsonObject InfoObject(const RecordingInfo& Info);
+QJsonObject InfoObject(const TRecordingInfo& Info);
 
 // Checks each file, walks its records and replays it once, and prints what it found. 0 when
 // every file is valid and replays to its end (and the thumbnail, when asked for, was
 // written); 1 otherwise.
-int RunInfo(const InfoOptions& Options, QTextStream& Out, QTextStream& Err);
+int RunInfo(const TInfoOptions& Options, QTextStream& Out, QTextStream& Err);
 
 // `tessera info [--json] FILE... [--thumbnail OUT.png]`: its arguments after the command
 // name.

@@ -14,13 +14,13 @@
 
 namespace {
 
-bool ReachedStop(const RenderOptions& Options, const TReplay& Replay) {
+bool ReachedStop(const TRenderOptions& Options, const TReplay& Replay) {
   if (Options.Steps > 0 && Replay.Steps() >= static_cast<std::uint64_t>(Options.Steps)) return true;
   return Options.AtPercent >= 0 && Replay.Progress() >= Options.AtPercent;
 }
 
 // Fills Options from the parsed render options; a usage complaint otherwise.
-QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Options) {
+QString ReadRenderOptions(const QCommandLineParser& Parser, TRenderOptions& Options) {
   if (Parser.isSet("steps") && Parser.isSet("at")) return "render: give --steps or --at, not both";
   long long Count = 0;
   if (Parser.isSet("steps")) {
@@ -42,7 +42,7 @@ QString ReadRenderOptions(const QCommandLineParser& Parser, RenderOptions& Optio
 }
 
 // Why the output cannot be taken; empty when it can.
-QString OutputComplaint(const RenderOptions& Options) {
+QString OutputComplaint(const TRenderOptions& Options) {
   if (Options.Format.isEmpty())
     return "render: the picture must end in " + PictureExtensions() + " (or have none)";
   if (Options.Output == "-" && isatty(STDOUT_FILENO) == 1)
@@ -53,7 +53,7 @@ QString OutputComplaint(const RenderOptions& Options) {
 // Replays the input as far as asked and gives the canvas; a null picture once a failure
 // has been told. The replay is gone before the picture is scaled and encoded, so that its
 // tiles are not held beside the copies those make.
-QImage ReplayedCanvas(const RenderOptions& Options, QTextStream& Err) {
+QImage ReplayedCanvas(const TRenderOptions& Options, QTextStream& Err) {
   TReplay Replay(Options.BudgetBytes);
   const TInputFile Input = ReadRecording(Options.Input);
   if (!Replay.OpenBytes(Input.Bytes)) {
@@ -80,7 +80,7 @@ QImage ReplayedCanvas(const RenderOptions& Options, QTextStream& Err) {
 
 }  // namespace
 
-int RunRender(const RenderOptions& Options, QTextStream& Err) {
+int RunRender(const TRenderOptions& Options, QTextStream& Err) {
   QImage Picture = ReplayedCanvas(Options, Err);
   if (Picture.isNull()) return 1;  // told already
   if (Options.Size.isValid()) {
@@ -116,7 +116,7 @@ int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStrea
                                      "Replay a recording into a picture.", Rest, Out, Err, Status);
   if (!File) return Status;
   if (!Parser.isSet("output")) return UsageError(Err, "render: no output picture given (-o)");
-  RenderOptions Options;
+  TRenderOptions Options;
   Options.Input = *File;
   Options.Output = Parser.value("output");
   Options.Format = PictureFormat(Options.Output);

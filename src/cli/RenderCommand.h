@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // What `tessera render` was asked for.
-struct RenderOptions {
+struct TRenderOptions {
   QString Input;
   QString Output;
   QByteArray Format = "png";  // of the picture, as PictureFormat names it
@@ -20,9 +20,10 @@ struct RenderOptions {
   std::size_t BudgetBytes = 0;  // of live tiles
 };
 
-// Replays the input and writes the canvas as a picture of Format. 0 on success; 1 when the input is broken,
-// the replay passes the budget or the picture cannot be written (no file is left then).
-int RunRender(const RenderOptions& Options, QTextStream& Err);
+// Replays the input and writes the canvas as a picture of Format. 0 on success; 1 when the
+// input is broken, the replay passes the budget or the picture cannot be written (no file is
+// left then).
+int RunRender(const TRenderOptions& Options, QTextStream& Err);
 
 // `tessera render FILE -o OUT [options]`: its arguments after the command name.
 int RunRenderCommand(const QString& Program, const QStringList& Rest, QTextStream& Out,

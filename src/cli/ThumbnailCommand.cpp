@@ -34,7 +34,7 @@ int RunThumbnailCommand(const QString& Program, const QStringList& Rest, QTextSt
   long long Side = 0;
   if (!ParseCount(Arguments->at(2), 1, INT_MAX, Side))
     return UsageError(Err, "thumbnail: SIZE takes a whole number of pixels, at least 1");
-  RenderOptions Options;
+  TRenderOptions Options;
   Options.Input = Arguments->at(0);
   Options.Output = Arguments->at(1);
   Options.Size = QSize(static_cast<int>(Side), static_cast<int>(Side));

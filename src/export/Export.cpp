@@ -36,7 +36,7 @@ std::uint64_t FramesFor(double Seconds, const TFrameRate& Rate) {
 }
 
 // The box the frames fit into; invalid for the largest canvas itself.
-QSize FrameBox(const ExportOptions& Options, TExportFormat Format, QSize Largest) {
+QSize FrameBox(const TExportOptions& Options, TExportFormat Format, QSize Largest) {
   if (Options.Size.isValid()) return Options.Size;
   const QSize Box = SharingBox(Format);
   if (Options.OriginalSize || !Box.isValid()) return {};
@@ -59,7 +59,8 @@ struct TClipPlan {
 };
 
 // The first pass: a walk over the records, no replay.
-bool PlanClip(const ExportOptions& Options, TExportFormat Format, TClipPlan& Plan, QString& Error) {
+bool PlanClip(const TExportOptions& Options, TExportFormat Format, TClipPlan& Plan,
+              QString& Error) {
   TInputFile Input = ReadRecording(Options.Input);
   Plan.BudgetBytes = Options.BudgetBytes;
   TEventPacket Packet;
@@ -205,11 +206,11 @@ private:
 };
 
 // ffmpeg runs in the stage folder and names its files relative to it.
-TFfmpegSetup FfmpegSetup(const ExportOptions& Options, const TOutputStage& Stage) {
+TFfmpegSetup FfmpegSetup(const TExportOptions& Options, const TOutputStage& Stage) {
   return {Options.Ffmpeg, Stage.Folder(), Options.StallSeconds};
 }
 
-std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& Options,
+std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const TExportOptions& Options,
                                      const TClipPlan& Plan, const TOutputStage& Stage,
                                      std::function<void()> Tick) {
   if (Format == TExportFormat::PngFolder) return std::make_unique<TPngFolderSink>(Stage, "frames");
@@ -222,7 +223,7 @@ std::unique_ptr<IFrameSink> MakeSink(TExportFormat Format, const ExportOptions& 
 
 // Hands every frame of the queue to the sink; on a failure the queue is cancelled.
 bool WriteFrames(TFrameQueue& Queue, IFrameSink& Sink, TExportProgress& Progress,
-                 ExportTimings& Timings, QString& Error) {
+                 TExportTimings& Timings, QString& Error) {
   TFrame Frame;
   for (;;) {
     auto Start = TClock::now();
@@ -249,7 +250,7 @@ bool RunPass(TFfmpegProcess& Pass, const QString& Name, TExportProgress& Progres
 
 // The GIF's two passes over the staged clip: its palette, then the picture. The palette is a
 // picture, whose writer reports no size; a broken one fails the second pass.
-bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportProgress& Progress,
+bool WriteGif(const TExportOptions& Options, const TOutputStage& Stage, TExportProgress& Progress,
               QString& Error) {
   TFfmpegProcess Palette(FfmpegSetup(Options, Stage), PaletteArguments("clip.mkv", "palette.png"),
                          Progress.Tick());
@@ -261,7 +262,7 @@ bool WriteGif(const ExportOptions& Options, const TOutputStage& Stage, TExportPr
 
 // Whether the staged clip reads back whole, with all of its frames: a clip cut short by a
 // full disk may lack its index or its last frames.
-bool ReadsBack(const ExportOptions& Options, const TOutputStage& Stage, std::uint64_t Frames,
+bool ReadsBack(const TExportOptions& Options, const TOutputStage& Stage, std::uint64_t Frames,
                TExportProgress& Progress, QString& Error) {
   TFfmpegProcess Reading(FfmpegSetup(Options, Stage), ReadBackArguments("clip"), Progress.Tick());
   if (!RunPass(Reading, "check", Progress, Error)) {
@@ -327,8 +328,8 @@ bool PutInPlace(TOutputStage& Stage, const TOutputTarget& Target, TExportFormat 
 
 // Runs the replay and the writer at once, then puts the output in place. On a failure,
 // Error says why and Culprit names the file it concerns.
-bool MakeClip(const ExportOptions& Options, const TOutputTarget& Target, TExportFormat Format,
-              const TClipPlan& Plan, QTextStream& Err, ExportTimings& Timings, QString& Culprit,
+bool MakeClip(const TExportOptions& Options, const TOutputTarget& Target, TExportFormat Format,
+              const TClipPlan& Plan, QTextStream& Err, TExportTimings& Timings, QString& Culprit,
               QString& Error) {
   Culprit = Options.Output;
   TOutputStage Stage(Target.Path);
@@ -398,10 +399,10 @@ TFrameRate ClipRate(TExportFormat Format, double Fps) {
   return {100, static_cast<int>(Hundredths)};
 }
 
-int RunExport(const ExportOptions& Options, QTextStream& Err, ExportTimings* Timings) {
+int RunExport(const TExportOptions& Options, QTextStream& Err, TExportTimings* Timings) {
   const auto Start = TClock::now();
-  ExportTimings Unused;
-  ExportTimings& T = Timings ? *Timings : Unused;
+  TExportTimings Unused;
+  TExportTimings& T = Timings ? *Timings : Unused;
   T = {};
   TExportFormat Format{};
   if (!OutputFormat(Options.Output, Format))

@@ -13,7 +13,7 @@
 #include "document/Replay.h"
 
 // What `tessera export` was asked for.
-struct ExportOptions {
+struct TExportOptions {
   QString Input;
   QString Output;
   double Fps = 30;          // asked for; a GIF is made at ClipRate's rate
@@ -50,7 +50,7 @@ TFrameRate ClipRate(TExportFormat Format, double Fps);
 
 // Where an export spent its time, in milliseconds. The replay and the writer run at once, so
 // the parts overlap.
-struct ExportTimings {
+struct TExportTimings {
   double TotalMs = 0;
   double ReplayMs = 0;   // replaying up to the frames' steps
   double ComposeMs = 0;  // making frames from the canvas
@@ -63,4 +63,4 @@ struct ExportTimings {
 // Replays the input once and writes its time-lapse. 0 on success; 1 when the input is
 // broken, the replay passes the budget or the output cannot be made (nothing is left under
 // the output's name then).
-int RunExport(const ExportOptions& Options, QTextStream& Err, ExportTimings* Timings = nullptr);
+int RunExport(const TExportOptions& Options, QTextStream& Err, TExportTimings* Timings = nullptr);

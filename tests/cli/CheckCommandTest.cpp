@@ -51,7 +51,7 @@ TEST(CheckCommand, TheVerdictIsTheLoadersAndTheReasonSaysWhy) {
     EventWriter W;
     C.Write(W);
     const TempFile File(W.Bytes());
-    const FileCheck Check = CheckFile(QString::fromStdString(File.Path()));
+    const TFileCheck Check = CheckFile(QString::fromStdString(File.Path()));
 
     TEventPacket Packet;
     bool Locked = false;
@@ -80,7 +80,7 @@ TEST(CheckCommand, TheVerdictIsTheLoadersAndTheReasonSaysWhy) {
 
 TEST(CheckCommand, AMissingFileIsUnreadable) {
   const TempPath Missing;
-  const FileCheck Check = CheckFile(QString::fromStdString(Missing.Path()));
+  const TFileCheck Check = CheckFile(QString::fromStdString(Missing.Path()));
   EXPECT_FALSE(Check.Valid);
   EXPECT_EQ(CheckText(Check),
             QString::fromStdString(Missing.Path()) + ": unreadable (no such file), not locked\n");
@@ -97,7 +97,7 @@ TEST(CheckCommand, CountsRecordsByKindAndStrokeSamples) {
       .StrokeRecord(3, BrushBlock{}, std::vector<Sample>(2));
   W.EditLayer(LayerEdit::Invert, 1).End();
   const TempFile File(W.Bytes());
-  const FileCheck Check = CheckFile(QString::fromStdString(File.Path()));
+  const TFileCheck Check = CheckFile(QString::fromStdString(File.Path()));
   const QString Path = QString::fromStdString(File.Path());
   EXPECT_EQ(CheckText(Check), Path +
                                   ": valid, not locked, canvas 320 x 200\n"
@@ -131,15 +131,15 @@ TEST(CheckCommand, RunCheckFailsWhenAnyFileIsBroken) {
   struct Run {
     const char* Name;
     QStringList Files;
-    CheckFormat Format;
+    TCheckFormat Format;
     int Status;
     int Lines;
   };
   const Run Runs[] = {
-      {"all valid", {G, G}, CheckFormat::Text, 0, 6},
-      {"one broken", {G, B, G}, CheckFormat::Text, 1, 9},
-      {"json, all valid", {G, G}, CheckFormat::Json, 0, 2},
-      {"json, one broken", {B, G}, CheckFormat::Json, 1, 2},
+      {"all valid", {G, G}, TCheckFormat::Text, 0, 6},
+      {"one broken", {G, B, G}, TCheckFormat::Text, 1, 9},
+      {"json, all valid", {G, G}, TCheckFormat::Json, 0, 2},
+      {"json, one broken", {B, G}, TCheckFormat::Json, 1, 2},
   };
   for (const Run& R : Runs) {
     QString Output;
@@ -147,7 +147,7 @@ TEST(CheckCommand, RunCheckFailsWhenAnyFileIsBroken) {
     EXPECT_EQ(RunCheck(R.Files, R.Format, Out), R.Status) << R.Name;
     const QStringList Lines = Output.split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(Lines.size(), R.Lines) << R.Name;
-    if (R.Format != CheckFormat::Json) continue;
+    if (R.Format != TCheckFormat::Json) continue;
     for (int I = 0; I < Lines.size(); ++I) {
       const QJsonObject Json = QJsonDocument::fromJson(Lines[I].toUtf8()).object();
       EXPECT_EQ(Json["file"].toString(), R.Files[I]) << R.Name << ", line " << I;

@@ -24,8 +24,8 @@
 
 namespace {
 
-ExportOptions Options(const ExportFolder& F, const QString& Output) {
-  ExportOptions O;
+TExportOptions Options(const ExportFolder& F, const QString& Output) {
+  TExportOptions O;
   O.Input = F.Input();
   O.Output = F.Path(Output);
   O.BudgetBytes = std::size_t{1} << 30;
@@ -33,7 +33,7 @@ ExportOptions Options(const ExportFolder& F, const QString& Output) {
   return O;
 }
 
-int Export(const ExportOptions& O, QString& Err) {
+int Export(const TExportOptions& O, QString& Err) {
   QTextStream Stream(&Err);
   return RunExport(O, Stream);
 }
@@ -113,7 +113,7 @@ TEST(ClipRate, GivesGifFramesWholeHundredthsOfAtLeastTwo) {
 TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   const ExportFolder F(TwoBlocks());
   const QString Args = F.Path("args.txt");
-  ExportOptions O = Options(F, "clip.mp4");
+  TExportOptions O = Options(F, "clip.mp4");
   constexpr int FrameBytes = 8 * 6 * 4;
   // Records its arguments and folder, and writes what it reads into its last argument.
   const QString Encode = QString(
@@ -196,7 +196,7 @@ TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
   int I = 0;
   QStringList Scripts{"clip.webm"};
   for (const auto& C : Cases) {
-    ExportOptions O = Options(F, "clip.webm");
+    TExportOptions O = Options(F, "clip.webm");
     { std::ofstream(O.Output.toStdString()) << "old clip"; }
     Scripts << QString("ffmpeg-%1").arg(++I);
     O.Ffmpeg = F.StandIn(Scripts.back(), C.Encode, C.ReadBack);
@@ -232,7 +232,7 @@ TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
   };
   int I = 0;
   for (const auto& C : Cases) {
-    ExportOptions O = Options(F, "clip.mp4");
+    TExportOptions O = Options(F, "clip.mp4");
     O.Ffmpeg = F.StandIn(QString("ffmpeg-%1").arg(++I), C.Encode, ExportFolder::ReportFrames("4"));
     O.Every = 1;
     O.Hold = 0;
@@ -249,7 +249,7 @@ TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
 
 TEST(Export, AMissingFfmpegIsAClearError) {
   const ExportFolder F(TwoBlocks());
-  ExportOptions O = Options(F, "clip.mp4");
+  TExportOptions O = Options(F, "clip.mp4");
   O.Ffmpeg = F.Path("no-such-ffmpeg");
   QString Err;
   EXPECT_EQ(Export(O, Err), 1);
@@ -309,7 +309,7 @@ TEST(Export, EncodesTheDemoInEveryFormat) {
                {"demo.webm", "vp9", "yuv420p", Bt709Tags},
                {"demo.gif", "gif", "bgra", "   "}};
   for (const auto& C : Cases) {
-    ExportOptions O = Options(F, C.Output);
+    TExportOptions O = Options(F, C.Output);
     O.Size = {161, 121};  // evened to 160 x 120 for video
     O.Fps = 10;
     O.Duration = 1;
@@ -361,7 +361,7 @@ TEST(Export, FitsClipsForSharingUnlessTheCanvasSizeIsAsked) {
       {"GIF at 25 fps", Big, "slow.gif", false, 24, {480, 288}, 3 + 3, 0.24, 4},
   };
   for (const auto& C : Cases) {
-    ExportOptions O = Options(C.In, C.Output);
+    TExportOptions O = Options(C.In, C.Output);
     O.OriginalSize = C.Original;
     O.Fps = C.Fps;
     O.Hold = 0.1;
@@ -404,7 +404,7 @@ QByteArray LastFrameAsTagged(const QString& File, const Probe& Tags) {
 TEST(Export, ColoursDecodeBackThroughTheMatrixTagged) {
   const ExportFolder F(DemoRecording());
   for (const char* Output : {"demo.mp4", "demo.webm"}) {
-    ExportOptions O = Options(F, Output);
+    TExportOptions O = Options(F, Output);
     O.Fps = 10;
     O.Duration = 0.5;
     O.Hold = 0.5;
@@ -428,7 +428,7 @@ TEST(Export, ColoursDecodeBackThroughTheMatrixTagged) {
 
 TEST(Export, WritesTheDemoAsNumberedFrames) {
   const ExportFolder F(DemoRecording());
-  ExportOptions O = Options(F, "frames");
+  TExportOptions O = Options(F, "frames");
   ASSERT_TRUE(QDir().mkpath(O.Output));  // an empty folder is taken over
   O.Size = {161, 121};
   O.Fps = 10;
