@@ -59,6 +59,24 @@ struct TBlock::TGrid {
       Sparse.erase(Key(TX, TY));
   }
 
+  // Makes this dense grid, which holds tiles only at in-range positions, hold those of Src
+  // (dense as well) at the positions up to (LastTX, LastTY), changing its slots in place; the
+  // bounds of the tiles it then holds go to Held.
+  void CopySlotsFrom(const TGrid& Src, int LastTX, int LastTY, TTileBox& Held) {
+    if (!Slots && Src.Count == 0) return;  // nothing held, nothing to hold
+    if (!Slots) Slots = std::make_unique<TSlot[]>(GridSize * GridSize);
+    Count = 0;
+    for (int TY = 0; TY <= LastTY; ++TY)
+      for (int TX = 0; TX <= LastTX; ++TX) {
+        TSlot& S = Slots[TY * GridSize + TX];
+        const TTile* From = Src.Find(TX, TY);
+        if (S.get() != From) S = From ? Src.Slots[TY * GridSize + TX] : TSlot();
+        if (!From) continue;
+        ++Count;
+        Held.Add(TX, TY);
+      }
+  }
+
   // Act(TX, TY, Slot) for every slot holding a tile; Act may empty the slot.
   template <class F>
   void ForEachTile(F&& Act) {
@@ -307,8 +325,15 @@ void TBlock::ReleaseUniformTilesIn(int X, int Y, int W, int H) {
 }
 
 void TBlock::CloneTo(TBlock& Dst) const {
-  Dst.FreeTiles();
   Dst.FDefaultColour = FDefaultColour;
+  if (FGrid->Dense && Dst.FGrid->Dense) {
+    Dst.FWritten = {};
+    Dst.FCleared = false;
+    Dst.FGrid->CopySlotsFrom(*FGrid, std::min(Dst.FWidth / TileSize, GridSize - 1),
+                             std::min(Dst.FHeight / TileSize, GridSize - 1), Dst.FWritten);
+    return;
+  }
+  Dst.FreeTiles();
   FGrid->ForEachTile([&](int TX, int TY, const TGrid::TSlot& S) {
     if (Dst.TileInRange(TX, TY)) Dst.PutTile(TX, TY, S);
   });

@@ -498,6 +498,53 @@ TEST_F(BlockTest, CloneToIsIndependentAndKeepsTheDestinationSize) {
             "");
 }
 
+// Whatever the destination held before, it ends holding the source's tiles alone, shared:
+// its own are let go of and no tile is made.
+TEST_F(BlockTest, CloneToReplacesEverythingTheDestinationHeld) {
+  struct Row {
+    const char* Name;
+    std::function<void(TBlockImage& Src, TBlockImage& Dst)> Before;
+  };
+  const std::vector<Row> Rows = {
+      {"a destination never written", [](TBlockImage&, TBlockImage&) {}},
+      {"tiles of its own",
+       [](TBlockImage&, TBlockImage& Dst) { FillPattern(Dst, 60, 60, 200, 9); }},
+      {"an earlier clone, since changed on both sides",
+       [](TBlockImage& Src, TBlockImage& Dst) {
+         Src.CloneTo(Dst);
+         Dst.SetPixel(5, 5, Red);
+         Dst.SetPixel(290, 290, Red);
+         Src.SetPixel(6, 6, Red);
+       }},
+      {"a source emptied since", [](TBlockImage& Src, TBlockImage& Dst) {
+         Src.CloneTo(Dst);
+         Src.FreeTiles();
+       }},
+  };
+  for (const Row& R : Rows) {
+    TTileAccount Tiles;
+    const TTileAccountScope Scope(&Tiles);
+    TBlockImage Src, Dst;
+    Src.SetSize(300, 300);
+    Dst.SetSize(300, 300);
+    FillPattern(Src, 0, 0, 10, 10);
+    FillPattern(Src, 130, 200, 80, 3);
+    R.Before(Src, Dst);
+    const std::size_t Before = Tiles.HeldBytes();
+    Src.CloneTo(Dst);
+    EXPECT_EQ(TilesOf(Dst), TilesOf(Src)) << R.Name;
+    EXPECT_EQ(Dst.TileCount(), Src.TileCount()) << R.Name;
+    EXPECT_EQ(FirstColourDifference(Dst, 0, 0, 320, 320,
+                                    [&](int X, int Y) { return Src.GetPixel(X, Y); }),
+              "")
+        << R.Name;
+    EXPECT_LE(Tiles.HeldBytes(), Before) << R.Name << ": a tile was made";
+    Dst.FreeTiles();
+    EXPECT_EQ(Tiles.HeldBytes(), Src.TileCount() * TTile::BytesOf(TTileKind::Colour))
+        << R.Name << ": the destination's tiles were not all shared or let go of";
+  }
+}
+
 TEST_F(BlockTest, LoadFromFillsEveryInRangeTile) {
   TTC Src;
   SetPatternBitmap(Src, 100, 70);
