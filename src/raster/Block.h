@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "Channel.h"
@@ -39,6 +40,21 @@ struct TBlendLayer {
   TBlendRule Rule;
   std::uint8_t Opacity;
 };
+
+// How a composite walks its rectangle: each layer over all of it in turn, or a 64 x 64 square
+// of the tile grid at a time with every layer applied to the square while it is in the
+// cache, which writes the rectangle once and reads it not at all. Both give the same pixels.
+enum class TCompositeOrder : bool { ByLayers, BySquares };
+
+// By squares, except on the reference kernel path, which keeps the plain order that the
+// squares are held equal to.
+TCompositeOrder ActiveCompositeOrder();
+
+// Rectangle (X, Y, W, H) of Dst, clipped to it, filled with Paper when there is one and then
+// given each of Layers in turn at the same position, as its transfer (MultiplyRectTo,
+// AddRectTo or SubtractRectTo) applies it.
+void CompositeLayersTo(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,
+                       std::span<const TBlendLayer> Layers, TCompositeOrder Order);
 
 // A canvas-sized image stored as a grid of 64 x 64 tiles created on first write. A colour
 // block (TBlockImage) holds TTC tiles; an 8-bit block (TBlockChannel) holds TChannel tiles.
