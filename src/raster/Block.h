@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "Channel.h"
 #include "Point.h"
@@ -198,6 +199,9 @@ private:
                   bool MirrorY);
   // The value of a tile fresh from the write path.
   std::uint32_t FreshValue(TTileKind Kind) const;
+  // The first pass of CopyRectToBlock off the tile grid (BlockTransfer.cpp).
+  void SettleUniformLandings(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY,
+                             std::vector<bool>& Settled) const;
   // Shared by FillRect and FillChannelRect: every in-range piece of (X, Y, W, H) holds
   // Value, a whole tile by sharing one uniform tile.
   void FillPieces(int X, int Y, int W, int H, TTileKind Kind, std::uint32_t Value);

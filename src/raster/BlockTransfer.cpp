@@ -337,12 +337,70 @@ bool CopyIsSource(const TTile& S, const TTile* D, std::uint32_t Fresh, const TTi
   return LX == P.LocalX && LY == P.LocalY && Around && HoldsAroundPiece(S, P, *Around);
 }
 
+// The destination tiles along one axis that a copy shifted off the tile grid fills whole
+// from in-range source tiles, when a run of Len from Start lands at Land: First .. Last.
+struct TWholeLandings {
+  long long First, Last;
+};
+
+TWholeLandings WholeLandings(int Start, int Len, int Land, int SrcSize, int DstSize) {
+  const long long SrcEnd = TileSize * (SrcSize / TileSize + 1LL);
+  const long long Lo = std::max<long long>(Land, static_cast<long long>(Land) - Start);
+  const long long Hi = std::min(static_cast<long long>(Land) + std::max(Len, 0),
+                                static_cast<long long>(Land) - Start + SrcEnd);
+  // >> 6 divides by 64 rounding down, also below 0.
+  return {std::max(0LL, (Lo + TileSize - 1) >> 6),
+          std::min<long long>(DstSize / TileSize, (Hi >> 6) - 1)};
+}
+
 }  // namespace
+
+// A destination tile whose four source tiles (or fewer) each hold one known value, the same,
+// is that value throughout: it is given a tile of it without a pixel copied. Most tiles of a
+// large snapshot off the tile grid are so. Those settled are marked in Settled, by position
+// in Dst's grid; a destination tile the walk would leave absent stays to the walk.
+void TBlock::SettleUniformLandings(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY,
+                                   std::vector<bool>& Settled) const {
+  const TWholeLandings Cols = WholeLandings(SX, W, DX, FWidth, Dst.FWidth);
+  const TWholeLandings Rows = WholeLandings(SY, H, DY, FHeight, Dst.FHeight);
+  const long long GridCols = Dst.FWidth / TileSize + 1;
+  TTileRef Uniform;
+  for (long long DTY = Rows.First; DTY <= Rows.Last; ++DTY)
+    for (long long DTX = Cols.First; DTX <= Cols.Last; ++DTX) {
+      const long long X = TileSize * DTX - DX + SX, Y = TileSize * DTY - DY + SY;
+      std::optional<std::uint32_t> Value;
+      bool Absent = true, One = true;
+      for (const long long TY : {Y >> 6, (Y + TileSize - 1) >> 6})
+        for (const long long TX : {X >> 6, (X + TileSize - 1) >> 6}) {
+          const TTile* S = FindTile(static_cast<int>(TX), static_cast<int>(TY));
+          const std::optional<std::uint32_t> V = S ? S->UniformValue() : FDefaultColour;
+          Absent = Absent && !S;
+          One = One && V && (!Value || V == Value);
+          Value = V;
+        }
+      const int TX = static_cast<int>(DTX), TY = static_cast<int>(DTY);
+      const TTile* D = Dst.FindTile(TX, TY);
+      if (!One || (Absent && !D && Dst.FDefaultColour == FDefaultColour)) continue;
+      Settled[static_cast<std::size_t>(DTY * GridCols + DTX)] = true;
+      if (D && D->UniformValue() == Value) continue;  // it holds the value already
+      if (!Uniform || Uniform->UniformValue() != Value)
+        Uniform = TTile::Uniform(TTileKind::Colour, *Value);
+      Dst.PutTile(TX, TY, Uniform);
+    }
+}
 
 void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
   TTileRef Fresh, Plain;  // Dst's fresh tile, and a whole tile of this block's default colour
+  const long long GridCols = Dst.FWidth / TileSize + 1;
+  std::vector<bool> Settled;
+  if (SX != DX || SY != DY) {
+    Settled.resize(static_cast<std::size_t>(GridCols * (Dst.FHeight / TileSize + 1)));
+    SettleUniformLandings(Dst, SX, SY, W, H, DX, DY, Settled);
+  }
   WalkToBlock(*this, Dst, SX, SY, W, H, DX, DY,
               [&](const TTile* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
+                if (!Settled.empty() && Settled[static_cast<std::size_t>(DTY * GridCols + DTX)])
+                  return;
                 const TLanding L = LandingOf(P, LX, LY);
                 const TTile* D = Dst.FindTile(DTX, DTY);
                 if (!S && D == nullptr && Dst.FDefaultColour == FDefaultColour) return;
