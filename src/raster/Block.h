@@ -187,6 +187,9 @@ private:
   TChannel* WritableChannelTile(int TX, int TY);
   // An existing tile for changing in place (never creates one); nullptr when absent.
   TChannel* ExistingTile(int TX, int TY);
+  // The tile at an in-range position (nullptr when absent), for passes that change it in
+  // place on threads where nobody else holds it.
+  TTile* FindOwnTile(int TX, int TY);
   // Makes the in-range position hold Tile, shared with whoever else holds it.
   void PutTile(int TX, int TY, const TTileRef& Tile);
   // Creates the tile at (TX, TY) when it is absent and in range, as a fresh tile of Kind

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Block.h"
@@ -10,6 +11,9 @@
 #include "PixelKernels.h"
 
 namespace {
+
+// Tiles a thread takes at a time where each takes a few microseconds.
+constexpr int TilesPerTask = 8;
 
 // Positions far off every bitmap stay far off, and their sums with a tile size cannot overflow.
 int FarClamp(long long V) { return static_cast<int>(std::clamp<long long>(V, -(1 << 30), 1 << 30)); }
@@ -423,18 +427,78 @@ void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, 
               });
 }
 
+namespace {
+
+// The value every pixel of T holds, if it holds one throughout.
+std::optional<std::uint32_t> OneValueOf(const TTile& T) {
+  if (T.UniformValue()) return T.UniformValue();
+  const std::uint32_t First =
+      T.Kind() == TTileKind::Colour ? T.ColourPixels().PixelRow(0)[0] : T.Pixels().Row(0)[0];
+  return T.HoldsOnly(First) ? std::optional(First) : std::nullopt;
+}
+
+}  // namespace
+
+// A whole tile of one value under a mask tile of one value is painted to one value, and such
+// tiles, by far the most of a large fill's, become tiles of that value, one per value. The
+// others are painted on threads, each in a copy of its own or, held by nobody else, in place.
 void TBlock::PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int H,
                                     std::uint32_t C) {
+  struct TJob {
+    TTilePiece P;
+    const TTile* Mask;
+    bool Kept;                           // it holds the painted pixels already
+    std::optional<std::uint32_t> Value;  // else the one value it is painted to,
+    TTileRef Made;                       // else the new tile, or none when painted in place
+  };
+  std::vector<TJob> Jobs;
   TTileRef Fresh;
   ForEachPieceInRange(Mask, X, Y, W, H, [&](const TTilePiece& P) {
     const TTile* M = Mask.FindTile(P.TileX, P.TileY);
-    if (!M) return;
+    if (!M || !TileInRange(P.TileX, P.TileY)) return;
     // A mask of 0 changes no pixel, but the tile is still made.
     if (M->UniformValue() == 0u) return EnsureShared(P.TileX, P.TileY, TTileKind::Colour, Fresh);
-    if (TTC* T = WritableColourTile(P.TileX, P.TileY))
-      T->PaintColourThroughMask(M->Pixels(), P.LocalX, P.LocalY, P.LocalW, P.LocalH, P.LocalX,
-                                P.LocalY, C);
+    Jobs.push_back({P, M, false, std::nullopt, {}});
   });
+  ParallelFor(
+      static_cast<int>(Jobs.size()),
+      [&](int K) {
+        TJob& J = Jobs[static_cast<std::size_t>(K)];
+        TTile* D = FindOwnTile(J.P.TileX, J.P.TileY);
+        const std::optional<std::uint32_t> Under = D ? OneValueOf(*D) : FDefaultColour;
+        const std::optional<std::uint32_t> Cover =
+            IsWholeTile(J.P) && Under ? OneValueOf(*J.Mask) : std::nullopt;
+        if (Cover) {
+          std::uint32_t V = *Under;
+          const auto M = static_cast<std::uint8_t>(*Cover);
+          RowKernels(ActiveKernelPath()).PaintThroughMask(&V, &M, 1, C);
+          J.Kept = D && V == *Under;
+          J.Value = V;
+          return;
+        }
+        if (!D)
+          J.Made = TTile::Uniform(TTileKind::Colour, FDefaultColour);
+        else if (D->Shared())
+          J.Made = D->Copy();
+        TTC& T = J.Made ? J.Made->WritableColourPixels() : D->WritableColourPixels();
+        T.PaintColourThroughMask(J.Mask->Pixels(), J.P.LocalX, J.P.LocalY, J.P.LocalW,
+                                 J.P.LocalH, J.P.LocalX, J.P.LocalY, C);
+      },
+      TilesPerTask);
+  std::unordered_map<std::uint32_t, TTileRef> Painted;
+  for (TJob& J : Jobs) {
+    const int TX = J.P.TileX, TY = J.P.TileY;
+    if (J.Kept) continue;
+    if (J.Value) {
+      TTileRef& Tile = Painted[*J.Value];
+      if (!Tile) Tile = TTile::Uniform(TTileKind::Colour, *J.Value);
+      PutTile(TX, TY, Tile);
+    } else if (J.Made) {
+      PutTile(TX, TY, J.Made);
+    } else {
+      FWritten.Add(TX, TY);
+    }
+  }
 }
 
 // 8-bit fills and transfers.

@@ -1,5 +1,5 @@
-// A copy off the tile grid gives whole tiles of one value without touching a pixel where
-// the tiles it reads hold one value each. They must leave exactly
+// A fill through a mask and a copy off the tile grid give whole tiles of one value without
+// touching a pixel where the tiles they read hold one value each. They must leave exactly
 // the pixels of the plain rule, pixel by pixel, and the tiles it leaves.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "BlockDrawTestSupport.h"
 #include "SameBlock.h"
 #include "raster/Block.h"
+#include "raster/PixelKernels.h"
 
 namespace {
 
@@ -59,6 +60,59 @@ void MixedColourBlock(TBlockImage& B, std::mt19937& Rng) {
   MixedTiles(B, TPixelKind::Colour, Rng, [&] {
     return Between(Rng, 0, 3) ? Palette[Between(Rng, 0, 4)] : static_cast<std::uint32_t>(Rng());
   });
+}
+
+void MixedMask(TBlockChannel& M, std::mt19937& Rng) {
+  const std::uint32_t Values[] = {0, 255, 128, 1};
+  const int W = RandomSide(Rng);
+  M.SetSize(W, RandomSide(Rng));
+  MixedTiles(M, TPixelKind::Channel, Rng, [&] {
+    return Between(Rng, 0, 2) ? Values[Between(Rng, 0, 3)] : Rng() & 0xFF;
+  });
+}
+
+// The rule of PaintColourThroughMask: each pixel of the rectangle whose mask tile exists is
+// painted by the reference kernel, and its tile exists afterwards.
+void PaintPixelByPixel(TBlock& B, const TBlock& Mask, int X, int Y, int W, int H, std::uint32_t C) {
+  for (int PY = std::max(Y, 0); PY < Y + H && PY < Covered(B.Height()); ++PY)
+    for (int PX = std::max(X, 0); PX < X + W && PX < Covered(B.Width()); ++PX) {
+      const int TX = TBlock::TileIndex(PX), TY = TBlock::TileIndex(PY);
+      if (!Mask.GetTile(TX, TY)) continue;
+      std::uint32_t Pixel = B.GetPixel(PX, PY);
+      const std::uint8_t M = Mask.GetChannelPixel(PX, PY);
+      RowKernels(KernelPath::Reference).PaintThroughMask(&Pixel, &M, 1, C);
+      B.EnsureTile(TX, TY);
+      B.SetPixel(PX, PY, Pixel);
+    }
+}
+
+TEST(OneValueTiles, PaintingThroughAMaskGivesThePixelRulesPixelsAndTiles) {
+  std::mt19937 Rng(4242);
+  for (int Round = 0; Round < 300; ++Round) {
+    TBlockImage B, Want;
+    TBlockChannel Mask;
+    MixedColourBlock(B, Rng);
+    MixedMask(Mask, Rng);
+    CopyPixelByPixel(B, Want);
+    const bool Whole = Between(Rng, 0, 1);
+    const int X = Whole ? 0 : Between(Rng, -80, B.Width());
+    const int Y = Whole ? 0 : Between(Rng, -80, B.Height());
+    const int W = Whole ? B.Width() : Between(Rng, 0, 400);
+    const int H = Whole ? B.Height() : Between(Rng, 0, 400);
+    const auto C = static_cast<std::uint32_t>(Rng());
+    PaintPixelByPixel(Want, Mask, X, Y, W, H, C);
+    for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
+      const TKernelPathScope Scope(Path);
+      TBlockImage Got;
+      Got.SetSize(B.Width(), B.Height());
+      B.CloneTo(Got);
+      Got.PaintColourThroughMask(Mask, X, Y, W, H, C);
+      ASSERT_TRUE(SameBlock(Got, Want))
+          << "round " << Round << ": block " << B.Width() << " x " << B.Height() << ", mask "
+          << Mask.Width() << " x " << Mask.Height() << ", rectangle (" << X << ", " << Y << ", "
+          << W << ", " << H << ")";
+    }
+  }
 }
 
 // A copy off the tile grid against the pixel rule, and its tiles against the same copy from
