@@ -2,6 +2,12 @@
 // it: how long the longest idle turn (one step and its repaint into the window) takes, and
 // how many frames reach the screen per second, at 100 % and at 25 %. Without a display the
 // windows are drawn off screen; under an X server (DISPLAY set) they are real windows.
+//
+// Run: build/bench/viewer/tessera_viewer_bench (QT_QPA_PLATFORM unset or "offscreen"). Off
+// screen it runs on a virtual 1600 x 1000 screen of its own, not on Qt's default 800 x 600:
+// the maximised client is then desktop-sized. Another screen can be given with
+// QT_QPA_PLATFORM=offscreen:configfile=FILE.json, {"screens": [{"width": W, "height": H}]}.
+// The start line names the screen, the client_w and client_h counters the client.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +16,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,13 +126,30 @@ void BM_ViewerReplayLargePainting(benchmark::State& State) {
 }
 BENCHMARK(BM_ViewerReplayLargePainting)->Arg(0)->Arg(-2)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The offscreen platform with one desktop-sized screen, given by a configuration file that
+// the platform reads when the application starts.
+void UseDesktopSizedOffscreenScreen(const QTemporaryDir& Folder) {
+  const QString Path = Folder.filePath(QStringLiteral("screen.json"));
+  QFile Config(Path);
+  if (!Config.open(QIODevice::WriteOnly) ||
+      Config.write(R"({"screens": [{"name": "bench", "width": 1600, "height": 1000}]})") < 0)
+    qFatal("cannot write the screen configuration %s", qPrintable(Path));
+  Config.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + Path).toLocal8Bit());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QTemporaryDir ScreenFolder;
+  const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
+  if (Platform == "offscreen" || (Platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")))
+    UseDesktopSizedOffscreenScreen(ScreenFolder);
   TMeasuringApplication Application(argc, argv);
   App = &Application;
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  benchmark::AddCustomContext("screen", std::to_string(Screen.width()) + "x" +
+                                            std::to_string(Screen.height()));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

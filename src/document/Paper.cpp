@@ -68,19 +68,20 @@ void TPaper::RecompositeAll() {
   InBands(0, FCanvas.Width(), FCanvas.Height(), [this](int Y0, int Y1) { CompositeBand(Y0, Y1); });
 }
 
-// Rows Y0 .. Y1 - 1 of the canvas surface, from the paper up.
+// Rows Y0 .. Y1 - 1 of the canvas surface, from the paper up. Where the surface reaches past
+// the layers (a canvas set up 0 pixels wide or high is a 2-pixel surface), it shows the paper.
 void TPaper::CompositeBand(int Y0, int Y1) {
-  FCanvas.FillRect(0, Y0, FCanvas.Width(), Y1 - Y0, Opaque(FLayerMng->PaperColour()));
-  const int LayerRows = std::min(Y1, FLayerMng->Height()) - Y0;
-  if (LayerRows > 0) FLayerMng->CompositeRect(FCanvas, 0, Y0, FLayerMng->Width(), LayerRows);
+  const int Cols = std::min(FCanvas.Width(), FLayerMng->Width());
+  const int Rows = std::clamp(FLayerMng->Height() - Y0, 0, Y1 - Y0);
+  FLayerMng->CompositeOnPaper(FCanvas, 0, Y0, Cols, Rows);
+  const std::uint32_t Paper = Opaque(FLayerMng->PaperColour());
+  FCanvas.FillRect(Cols, Y0, FCanvas.Width() - Cols, Y1 - Y0, Paper);
+  FCanvas.FillRect(0, Y0 + Rows, Cols, Y1 - Y0 - Rows, Paper);
 }
 
 void TPaper::RecompositeRect(int X, int Y, int W, int H) {
   if (!FLayerMng || W <= 0 || H <= 0) return;
-  InBands(Y, W, H, [&](int Y0, int Y1) {
-    FCanvas.FillRect(X, Y0, W, Y1 - Y0, Opaque(FLayerMng->PaperColour()));
-    FLayerMng->CompositeRect(FCanvas, X, Y0, W, Y1 - Y0);
-  });
+  InBands(Y, W, H, [&](int Y0, int Y1) { FLayerMng->CompositeOnPaper(FCanvas, X, Y0, W, Y1 - Y0); });
 }
 
 void TPaper::ResizeSurface(int Width, int Height) {

@@ -351,7 +351,6 @@ void TPaper::ShowStrokeRect(IPaintWindow* Wnd, const TStroke& Stroke, int Left, 
   Bottom = std::min(Bottom, FCanvas.Height());
   if (Right <= Left || Bottom <= Top) return;
   const int W = Right - Left, H = Bottom - Top;
-  FCanvas.FillRect(Left, Top, W, H, Opaque(FLayerMng->PaperColour()));
   TBlockImage& Work = FLayerMng->WorkImage(L);
   const TBlockImage& Image = FLayerMng->Image(L);
   // Pen and Soften make the work pixels afresh from the layer and the coverage; the other
@@ -362,6 +361,6 @@ void TPaper::ShowStrokeRect(IPaintWindow* Wnd, const TStroke& Stroke, int Left, 
   } else if (Stroke.ToolKind() == TToolKind::Soften) {
     Image.MaskedBlurTo(Work, FLayerMng->Coverage(L), Left, Top, W, H);
   }
-  FLayerMng->CompositeRect(FCanvas, Left, Top, W, H, L);
+  FLayerMng->CompositeOnPaper(FCanvas, Left, Top, W, H, L);
   RepaintRect(Wnd, Left, Top, W, H);
 }

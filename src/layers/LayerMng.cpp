@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -38,16 +39,6 @@ TBlendRule BlendRuleOf(std::uint8_t Mode) {
   }
 }
 
-void BlendLayerRect(const TBlock& Image, std::uint8_t Mode, std::uint8_t Opacity, TTC& Dst,
-                    int SX, int SY, int W, int H, int DX, int DY) {
-  switch (Mode) {
-    case ModeMultiply: Image.MultiplyRectTo(Dst, SX, SY, W, H, DX, DY, Opacity); break;
-    case ModeAdd: Image.AddRectTo(Dst, SX, SY, W, H, DX, DY, Opacity); break;
-    case ModeSubtract: Image.SubtractRectTo(Dst, SX, SY, W, H, DX, DY, Opacity); break;
-    default: break;  // no blend rule: the layer contributes nothing
-  }
-}
-
 TLayerMng::TLayerMng(int Width, int Height) : FWidth(Width), FHeight(Height) {
   FLayers[0] = NewLayer(ModeMultiply);
   FLayers[0]->Clear();
@@ -79,13 +70,25 @@ int TLayerMng::VisibleCount() const {
 }
 
 void TLayerMng::CompositeRect(TTC& Dst, int X, int Y, int W, int H, int WorkLayer) const {
+  Composite(Dst, X, Y, W, H, WorkLayer, std::nullopt);
+}
+
+void TLayerMng::CompositeOnPaper(TTC& Dst, int X, int Y, int W, int H, int WorkLayer) const {
+  Composite(Dst, X, Y, W, H, WorkLayer, Opaque(FPaperColour));
+}
+
+void TLayerMng::Composite(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
+                          std::optional<std::uint32_t> Paper) const {
   if (W <= 0 || H <= 0) return;
+  std::array<TBlendLayer, MaxLayers> Layers{};
+  std::size_t Count = 0;
   for (int I = 0; I <= FLastIndex; ++I) {
     const TLayer& L = *FLayers[I];
     if (!L.Visible()) continue;
     const TBlock& Source = I == WorkLayer ? WorkImage(I) : L.Image();
-    BlendLayerRect(Source, L.Mode(), L.Opacity(), Dst, X, Y, W, H, X, Y);
+    Layers[Count++] = {&Source, BlendRuleOf(L.Mode()), L.Opacity()};
   }
+  CompositeLayersTo(Dst, X, Y, W, H, Paper, std::span(Layers).first(Count), ActiveCompositeOrder());
 }
 
 void TLayerMng::SetCanvasSize(int Width, int Height) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "Flow.h"
 #include "Layer.h"
@@ -10,11 +11,6 @@
 #include "raster/Block.h"
 #include "raster/Point.h"
 #include "raster/TrueCnvs.h"
-
-// Applies rectangle (SX, SY, W, H) of a layer image onto Dst at (DX, DY) by the blend rule of
-// Mode at Opacity: multiply, add or subtract; any other mode changes nothing.
-void BlendLayerRect(const TBlock& Image, std::uint8_t Mode, std::uint8_t Opacity, TTC& Dst,
-                    int SX, int SY, int W, int H, int DX, int DY);
 
 // The block rule of a blend mode; other modes apply nothing.
 TBlendRule BlendRuleOf(std::uint8_t Mode);
@@ -61,6 +57,9 @@ public:
   // same position (nothing for an empty rectangle). Layer WorkLayer (when valid) is taken
   // from its work image, which shows the stroke in progress.
   void CompositeRect(TTC& Dst, int X, int Y, int W, int H, int WorkLayer = -1) const;
+  // The same over the paper: the rectangle, clipped to Dst, holds the paper colour (top byte
+  // set) under the first layer.
+  void CompositeOnPaper(TTC& Dst, int X, int Y, int W, int H, int WorkLayer = -1) const;
 
   // Structure. Each ends by reloading the work buffers from the layer made current.
   void SetCanvasSize(int Width, int Height);
@@ -122,6 +121,8 @@ private:
   // into its new place (CopyLayer) would, without the deep copies.
   void MoveEntry(int From, int To);
   int VisibleCount() const;
+  void Composite(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
+                 std::optional<std::uint32_t> Paper) const;
   // The four-step frame of every content operation.
   template <class TChange>
   void EditLayer(int Index, TChange&& Change);

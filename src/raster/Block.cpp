@@ -230,6 +230,8 @@ TChannel* TBlock::ExistingTile(int TX, int TY) {
   return WritableTile(TX, TY, TTileKind::Channel);  // the kind only matters for new tiles
 }
 
+TTile* TBlock::FindOwnTile(int TX, int TY) { return FGrid->Find(TX, TY); }
+
 void TBlock::PutTile(int TX, int TY, const TTileRef& Tile) {
   FWritten.Add(TX, TY);
   FGrid->Put(TX, TY, Tile);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "Channel.h"
 #include "Point.h"
@@ -39,6 +41,21 @@ struct TBlendLayer {
   TBlendRule Rule;
   std::uint8_t Opacity;
 };
+
+// How a composite walks its rectangle: each layer over all of it in turn, or a 64 x 64 square
+// of the tile grid at a time with every layer applied to the square while it is in the
+// cache, which writes the rectangle once and reads it not at all. Both give the same pixels.
+enum class TCompositeOrder : bool { ByLayers, BySquares };
+
+// By squares, except on the reference kernel path, which keeps the plain order that the
+// squares are held equal to.
+TCompositeOrder ActiveCompositeOrder();
+
+// Rectangle (X, Y, W, H) of Dst, clipped to it, filled with Paper when there is one and then
+// given each of Layers in turn at the same position, as its transfer (MultiplyRectTo,
+// AddRectTo or SubtractRectTo) applies it.
+void CompositeLayersTo(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,
+                       std::span<const TBlendLayer> Layers, TCompositeOrder Order);
 
 // A canvas-sized image stored as a grid of 64 x 64 tiles created on first write. A colour
 // block (TBlockImage) holds TTC tiles; an 8-bit block (TBlockChannel) holds TChannel tiles.
@@ -170,6 +187,9 @@ private:
   TChannel* WritableChannelTile(int TX, int TY);
   // An existing tile for changing in place (never creates one); nullptr when absent.
   TChannel* ExistingTile(int TX, int TY);
+  // The tile at an in-range position (nullptr when absent), for passes that change it in
+  // place on threads where nobody else holds it.
+  TTile* FindOwnTile(int TX, int TY);
   // Makes the in-range position hold Tile, shared with whoever else holds it.
   void PutTile(int TX, int TY, const TTileRef& Tile);
   // Creates the tile at (TX, TY) when it is absent and in range, as a fresh tile of Kind
@@ -182,6 +202,9 @@ private:
                   bool MirrorY);
   // The value of a tile fresh from the write path.
   std::uint32_t FreshValue(TTileKind Kind) const;
+  // The first pass of CopyRectToBlock off the tile grid (BlockTransfer.cpp).
+  void SettleUniformLandings(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY,
+                             std::vector<bool>& Settled) const;
   // Shared by FillRect and FillChannelRect: every in-range piece of (X, Y, W, H) holds
   // Value, a whole tile by sharing one uniform tile.
   void FillPieces(int X, int Y, int W, int H, TTileKind Kind, std::uint32_t Value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Block.h"
@@ -10,6 +11,9 @@
 #include "PixelKernels.h"
 
 namespace {
+
+// Tiles a thread takes at a time where each takes a few microseconds.
+constexpr int TilesPerTask = 8;
 
 // Positions far off every bitmap stay far off, and their sums with a tile size cannot overflow.
 int FarClamp(long long V) { return static_cast<int>(std::clamp<long long>(V, -(1 << 30), 1 << 30)); }
@@ -337,12 +341,70 @@ bool CopyIsSource(const TTile& S, const TTile* D, std::uint32_t Fresh, const TTi
   return LX == P.LocalX && LY == P.LocalY && Around && HoldsAroundPiece(S, P, *Around);
 }
 
+// The destination tiles along one axis that a copy shifted off the tile grid fills whole
+// from in-range source tiles, when a run of Len from Start lands at Land: First .. Last.
+struct TWholeLandings {
+  long long First, Last;
+};
+
+TWholeLandings WholeLandings(int Start, int Len, int Land, int SrcSize, int DstSize) {
+  const long long SrcEnd = TileSize * (SrcSize / TileSize + 1LL);
+  const long long Lo = std::max<long long>(Land, static_cast<long long>(Land) - Start);
+  const long long Hi = std::min(static_cast<long long>(Land) + std::max(Len, 0),
+                                static_cast<long long>(Land) - Start + SrcEnd);
+  // >> 6 divides by 64 rounding down, also below 0.
+  return {std::max(0LL, (Lo + TileSize - 1) >> 6),
+          std::min<long long>(DstSize / TileSize, (Hi >> 6) - 1)};
+}
+
 }  // namespace
+
+// A destination tile whose four source tiles (or fewer) each hold one known value, the same,
+// is that value throughout: it is given a tile of it without a pixel copied. Most tiles of a
+// large snapshot off the tile grid are so. Those settled are marked in Settled, by position
+// in Dst's grid; a destination tile the walk would leave absent stays to the walk.
+void TBlock::SettleUniformLandings(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY,
+                                   std::vector<bool>& Settled) const {
+  const TWholeLandings Cols = WholeLandings(SX, W, DX, FWidth, Dst.FWidth);
+  const TWholeLandings Rows = WholeLandings(SY, H, DY, FHeight, Dst.FHeight);
+  const long long GridCols = Dst.FWidth / TileSize + 1;
+  TTileRef Uniform;
+  for (long long DTY = Rows.First; DTY <= Rows.Last; ++DTY)
+    for (long long DTX = Cols.First; DTX <= Cols.Last; ++DTX) {
+      const long long X = TileSize * DTX - DX + SX, Y = TileSize * DTY - DY + SY;
+      std::optional<std::uint32_t> Value;
+      bool Absent = true, One = true;
+      for (const long long TY : {Y >> 6, (Y + TileSize - 1) >> 6})
+        for (const long long TX : {X >> 6, (X + TileSize - 1) >> 6}) {
+          const TTile* S = FindTile(static_cast<int>(TX), static_cast<int>(TY));
+          const std::optional<std::uint32_t> V = S ? S->UniformValue() : FDefaultColour;
+          Absent = Absent && !S;
+          One = One && V && (!Value || V == Value);
+          Value = V;
+        }
+      const int TX = static_cast<int>(DTX), TY = static_cast<int>(DTY);
+      const TTile* D = Dst.FindTile(TX, TY);
+      if (!One || (Absent && !D && Dst.FDefaultColour == FDefaultColour)) continue;
+      Settled[static_cast<std::size_t>(DTY * GridCols + DTX)] = true;
+      if (D && D->UniformValue() == Value) continue;  // it holds the value already
+      if (!Uniform || Uniform->UniformValue() != Value)
+        Uniform = TTile::Uniform(TTileKind::Colour, *Value);
+      Dst.PutTile(TX, TY, Uniform);
+    }
+}
 
 void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
   TTileRef Fresh, Plain;  // Dst's fresh tile, and a whole tile of this block's default colour
+  const long long GridCols = Dst.FWidth / TileSize + 1;
+  std::vector<bool> Settled;
+  if (SX != DX || SY != DY) {
+    Settled.resize(static_cast<std::size_t>(GridCols * (Dst.FHeight / TileSize + 1)));
+    SettleUniformLandings(Dst, SX, SY, W, H, DX, DY, Settled);
+  }
   WalkToBlock(*this, Dst, SX, SY, W, H, DX, DY,
               [&](const TTile* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
+                if (!Settled.empty() && Settled[static_cast<std::size_t>(DTY * GridCols + DTX)])
+                  return;
                 const TLanding L = LandingOf(P, LX, LY);
                 const TTile* D = Dst.FindTile(DTX, DTY);
                 if (!S && D == nullptr && Dst.FDefaultColour == FDefaultColour) return;
@@ -365,18 +427,78 @@ void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, 
               });
 }
 
+namespace {
+
+// The value every pixel of T holds, if it holds one throughout.
+std::optional<std::uint32_t> OneValueOf(const TTile& T) {
+  if (T.UniformValue()) return T.UniformValue();
+  const std::uint32_t First =
+      T.Kind() == TTileKind::Colour ? T.ColourPixels().PixelRow(0)[0] : T.Pixels().Row(0)[0];
+  return T.HoldsOnly(First) ? std::optional(First) : std::nullopt;
+}
+
+}  // namespace
+
+// A whole tile of one value under a mask tile of one value is painted to one value, and such
+// tiles, by far the most of a large fill's, become tiles of that value, one per value. The
+// others are painted on threads, each in a copy of its own or, held by nobody else, in place.
 void TBlock::PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int H,
                                     std::uint32_t C) {
+  struct TJob {
+    TTilePiece P;
+    const TTile* Mask;
+    bool Kept;                           // it holds the painted pixels already
+    std::optional<std::uint32_t> Value;  // else the one value it is painted to,
+    TTileRef Made;                       // else the new tile, or none when painted in place
+  };
+  std::vector<TJob> Jobs;
   TTileRef Fresh;
   ForEachPieceInRange(Mask, X, Y, W, H, [&](const TTilePiece& P) {
     const TTile* M = Mask.FindTile(P.TileX, P.TileY);
-    if (!M) return;
+    if (!M || !TileInRange(P.TileX, P.TileY)) return;
     // A mask of 0 changes no pixel, but the tile is still made.
     if (M->UniformValue() == 0u) return EnsureShared(P.TileX, P.TileY, TTileKind::Colour, Fresh);
-    if (TTC* T = WritableColourTile(P.TileX, P.TileY))
-      T->PaintColourThroughMask(M->Pixels(), P.LocalX, P.LocalY, P.LocalW, P.LocalH, P.LocalX,
-                                P.LocalY, C);
+    Jobs.push_back({P, M, false, std::nullopt, {}});
   });
+  ParallelFor(
+      static_cast<int>(Jobs.size()),
+      [&](int K) {
+        TJob& J = Jobs[static_cast<std::size_t>(K)];
+        TTile* D = FindOwnTile(J.P.TileX, J.P.TileY);
+        const std::optional<std::uint32_t> Under = D ? OneValueOf(*D) : FDefaultColour;
+        const std::optional<std::uint32_t> Cover =
+            IsWholeTile(J.P) && Under ? OneValueOf(*J.Mask) : std::nullopt;
+        if (Cover) {
+          std::uint32_t V = *Under;
+          const auto M = static_cast<std::uint8_t>(*Cover);
+          RowKernels(ActiveKernelPath()).PaintThroughMask(&V, &M, 1, C);
+          J.Kept = D && V == *Under;
+          J.Value = V;
+          return;
+        }
+        if (!D)
+          J.Made = TTile::Uniform(TTileKind::Colour, FDefaultColour);
+        else if (D->Shared())
+          J.Made = D->Copy();
+        TTC& T = J.Made ? J.Made->WritableColourPixels() : D->WritableColourPixels();
+        T.PaintColourThroughMask(J.Mask->Pixels(), J.P.LocalX, J.P.LocalY, J.P.LocalW,
+                                 J.P.LocalH, J.P.LocalX, J.P.LocalY, C);
+      },
+      TilesPerTask);
+  std::unordered_map<std::uint32_t, TTileRef> Painted;
+  for (TJob& J : Jobs) {
+    const int TX = J.P.TileX, TY = J.P.TileY;
+    if (J.Kept) continue;
+    if (J.Value) {
+      TTileRef& Tile = Painted[*J.Value];
+      if (!Tile) Tile = TTile::Uniform(TTileKind::Colour, *J.Value);
+      PutTile(TX, TY, Tile);
+    } else if (J.Made) {
+      PutTile(TX, TY, J.Made);
+    } else {
+      FWritten.Add(TX, TY);
+    }
+  }
 }
 
 // 8-bit fills and transfers.

@@ -1,5 +1,5 @@
 // The whole-canvas passes of TBlock: transforms, loads from bitmaps and layer composites.
-// Each makes the tiles it changes anew, tile by tile and row by row, on threads; positions
+// Each pass into a block makes the tiles it changes anew, tile by tile and row by row, on threads; positions
 // made of the same tiles get one tile, a tile of one value throughout is shared with every
 // other tile of that value, and a tile nobody else holds is changed in place where it can be.
 #include <algorithm>
@@ -476,4 +476,74 @@ void TBlock::LoadComposite(int W, int H, std::uint32_t Fill, const TBlock* Under
         return Uniform.Share(std::move(T), K.Tiles[0], K.Tiles);  // as the lower tile, maybe
       },
       [&](const TAreaTile& A, const TTileRef& T) { PutTile(A.TX, A.TY, T); });
+}
+
+namespace {
+
+void CompositeByLayers(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,
+                       std::span<const TBlendLayer> Layers) {
+  if (Paper) Dst.FillRect(X, Y, W, H, *Paper);
+  for (const TBlendLayer& L : Layers) {
+    switch (L.Rule) {
+      case TBlendRule::Multiply: L.Image->MultiplyRectTo(Dst, X, Y, W, H, X, Y, L.Opacity); break;
+      case TBlendRule::Add: L.Image->AddRectTo(Dst, X, Y, W, H, X, Y, L.Opacity); break;
+      case TBlendRule::Subtract: L.Image->SubtractRectTo(Dst, X, Y, W, H, X, Y, L.Opacity); break;
+      case TBlendRule::None: break;
+    }
+  }
+}
+
+void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,
+                        std::span<const TBlendLayer> Layers) {
+  if (!ClipFill(Dst.Width(), Dst.Height(), X, Y, W, H) || W <= 0 || H <= 0) return;
+  // Apart from Dst: rows of Dst a bitmap row apart can share so few cache sets that a square
+  // of them would not stay in the cache. The square has a tile's size and row order, so a
+  // whole tile is one run of pixels onto it.
+  TTC Square(TileSize, TileSize);
+  auto* const SquarePixels = reinterpret_cast<std::uint32_t*>(Square.Bits());
+  for (int TY = TBlock::TileIndex(Y); TY <= TBlock::TileIndex(Y + H - 1); ++TY)
+    for (int TX = TBlock::TileIndex(X); TX <= TBlock::TileIndex(X + W - 1); ++TX) {
+      // The rectangle's part of the square: columns LX .. LX + N - 1, rows LY .. LY + M - 1.
+      const int X0 = std::max(X, TileSize * TX), Y0 = std::max(Y, TileSize * TY);
+      const int N = std::min(X + W, TileSize * (TX + 1)) - X0;
+      const int M = std::min(Y + H, TileSize * (TY + 1)) - Y0;
+      const int LX = X0 - TileSize * TX, LY = Y0 - TileSize * TY;
+      const bool Whole = N == TileSize && M == TileSize;
+      for (int J = 0; J < M; ++J) {
+        std::uint32_t* Row = Square.PixelRow(LY + J) + LX;
+        if (Paper)
+          std::fill_n(Row, N, *Paper);
+        else
+          std::copy_n(Dst.PixelRow(Y0 + J) + X0, N, Row);
+      }
+      for (const TBlendLayer& L : Layers) {
+        const TTransferRowKernel Kernel = KernelOf(L.Rule);
+        const TTC* T = L.Image->GetColourTile(TX, TY);
+        if (!Kernel || L.Opacity == 0 || !T) continue;  // it changes nothing here
+        if (Whole) {
+          Kernel(SquarePixels, reinterpret_cast<const std::uint32_t*>(T->Bits()),
+                 TileSize * TileSize, L.Opacity);
+          continue;
+        }
+        for (int J = LY; J < LY + M; ++J)
+          Kernel(Square.PixelRow(J) + LX, T->PixelRow(J) + LX, N, L.Opacity);
+      }
+      for (int J = 0; J < M; ++J)
+        std::copy_n(Square.PixelRow(LY + J) + LX, N, Dst.PixelRow(Y0 + J) + X0);
+    }
+}
+
+}  // namespace
+
+TCompositeOrder ActiveCompositeOrder() {
+  return ActiveKernelPath() == KernelPath::Reference ? TCompositeOrder::ByLayers
+                                                     : TCompositeOrder::BySquares;
+}
+
+void CompositeLayersTo(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,
+                       std::span<const TBlendLayer> Layers, TCompositeOrder Order) {
+  if (Order == TCompositeOrder::ByLayers)
+    CompositeByLayers(Dst, X, Y, W, H, Paper, Layers);
+  else
+    CompositeBySquares(Dst, X, Y, W, H, Paper, Layers);
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/CombOutline.h"
 #include "support/ExportFolder.h"
 #include "support/PictureCompare.h"
 #include "support/QtPrinting.h"
@@ -72,8 +73,7 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
 TEST(ExportCommand, ForceReplacesAFolderOfFramesAndNothingElse) {
   ExportFolder F(Turning());
   EventWriter Large;
-  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
-  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
+  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
   const QString Out = F.Path("frames");
   const auto Export = [&](const QString& Input, QStringList More) {
@@ -111,8 +111,7 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
   EventWriter Large;
-  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
-  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
+  Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   ASSERT_TRUE(Broken.SaveToFile(QFile::encodeName(F.Path("broken.vur")).toStdString()));
   ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
   ASSERT_TRUE(QDir().mkpath(F.Path("full")));

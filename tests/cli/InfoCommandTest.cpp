@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "cli/InfoCommand.h"
+#include "support/CombOutline.h"
 #include "support/QtPrinting.h"
 #include "support/ToolRun.h"
 
@@ -110,8 +111,7 @@ TEST(Info, ABrokenRecordingIsTold) {
 TEST(Info, AReplayOverTheMemoryLimitIsTold) {
   TempPath File;
   EventWriter W;
-  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
-  W.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
+  W.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   const ToolResult R = Tessera({"info", Saved(File, W), "--memory-limit", "1"});
   EXPECT_EQ(R.Status, 1);
   EXPECT_TRUE(R.Out.contains("replay steps: 3")) << R.Out.toStdString();
@@ -124,8 +124,7 @@ TEST(Info, TellsEachFileAsOneJsonObjectWithWhatCheckTells) {
   EventWriter Bad;
   Bad.CanvasSetUp(8, 8).Code(1000).End();
   EventWriter Big;
-  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
-  Big.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, Square).End();  // 16 MB of tiles
+  Big.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   const QStringList Files = {Saved(Good, Painting()), Saved(Broken, Bad), Saved(Large, Big)};
   const ToolResult R = Tessera(QStringList{"info", "--json", "--memory-limit", "1"} + Files);
   EXPECT_EQ(R.Status, 1);

@@ -10,6 +10,7 @@
 #include "demo/DemoRecording.h"
 #include "document/Replay.h"
 #include "export/CanvasImage.h"
+#include "support/CombOutline.h"
 #include "support/PictureCompare.h"
 #include "support/QtPrinting.h"
 #include "support/ToolRun.h"
@@ -163,12 +164,11 @@ TEST(Render, FailuresLeaveNoPicture) {
   const TempPath Good, Bad, Large, Out(".png");
   EventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
-  // Three layers filled through a polygon at 2000 x 2000: about 48 MB of tiles (a plain fill
+  // Three layers filled through a comb at 2000 x 2000: about 48 MB of tiles (a plain fill
   // would share one tile).
-  const TPoint Square[] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
   EventWriter Heavy;
   Heavy.CanvasSetUp(2000, 2000).AddLayer(0).AddLayer(0);
-  for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillPolygon(L, 0x808080, Square);
+  for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillPolygon(L, 0x808080, CombOutline(2000));
   const QString G = Saved(Good, TwoBlocks());
   const QString B = Saved(Bad, Broken);
   const QString H = Saved(Large, Heavy.End());

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "support/PictureCompare.h"
+#include "support/CombOutline.h"
 #include "support/QtPrinting.h"
 #include "support/SlowPainting.h"
 #include "support/ToolRun.h"
@@ -51,11 +52,10 @@ TEST(Thumbnail, UsageErrorsAndLimitsWriteNothing) {
   const TempPath Good, Bad, Heavy, Slow, Out(".png");
   const QString G = Saved(Good, TwoBlocks());
   const QString B = Saved(Bad, EventWriter().CanvasSetUp(8, 8).Code(1000).End());
-  // Two layers filled through a polygon at 2000 x 2000: about 32 MB of tiles.
-  const TPoint Square[] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+  // Two layers filled through a comb at 2000 x 2000: about 32 MB of tiles.
   EventWriter Large;
   Large.CanvasSetUp(2000, 2000).AddLayer(0);
-  for (std::uint8_t L = 0; L < 2; ++L) Large.FillPolygon(L, 0x808080, Square);
+  for (std::uint8_t L = 0; L < 2; ++L) Large.FillPolygon(L, 0x808080, CombOutline(2000));
   const QString H = Saved(Heavy, Large.End());
   const QString S = Saved(Slow, SlowPainting());
   const QString Png = QString::fromStdString(Out.Path());

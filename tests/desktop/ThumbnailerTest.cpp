@@ -22,6 +22,7 @@
 #include "document/Replay.h"
 #include "eventfile/EventWriter.h"
 #include "export/CanvasImage.h"
+#include "support/CombOutline.h"
 #include "support/PictureCompare.h"
 #include "support/TempFile.h"
 
@@ -311,19 +312,6 @@ TEST_F(Thumbnailer, WritesTheFinishedPictureFittedAsAPngWhateverTheName) {
   EXPECT_EQ(Listing(Inputs()), std::vector<std::string>{"demo.vur"});
 }
 
-// A comb whose teeth have edges in every column of tiles, so that no tile of the filled
-// layer is one colour: a full 6399 x 6399 layer of it holds 164 MB.
-std::vector<TPoint> Comb(int Side) {
-  std::vector<TPoint> Points;
-  for (int X = 0; X < Side; X += 64) {
-    Points.push_back({X + 16, 0});
-    Points.push_back({X + 16, Side});
-    Points.push_back({X + 48, Side});
-    Points.push_back({X + 48, 0});
-  }
-  return Points;
-}
-
 // The recordings that would cost a file manager minutes or gigabytes, all of them tiny.
 struct THostile {
   const char* Name;
@@ -339,7 +327,7 @@ std::vector<THostile> HostileRecordings() {
     EventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 23; ++I) W.AddLayer(0);
-    for (std::uint8_t L = 0; L < 3; ++L) W.FillPolygon(L, 0x336699 + L, Comb(Side));
+    for (std::uint8_t L = 0; L < 3; ++L) W.FillPolygon(L, 0x336699 + L, CombOutline(Side));
     for (int I = 0; I < 1000; ++I) W.EditVisibleLayers(VisibleLayersEdit::Rotate180);
     Cases.push_back({"rotations.vur", W.End()});
   }
@@ -348,7 +336,7 @@ std::vector<THostile> HostileRecordings() {
     EventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 3; ++I) W.AddLayer(0);
-    for (std::uint8_t L = 0; L < 4; ++L) W.FillPolygon(L, 0x336699 + L, Comb(Side));
+    for (std::uint8_t L = 0; L < 4; ++L) W.FillPolygon(L, 0x336699 + L, CombOutline(Side));
     W.EditVisibleLayers(VisibleLayersEdit::Invert);
     Cases.push_back({"layers.vur", W.End()});
   }

@@ -10,6 +10,7 @@
 #include "document/Replay.h"
 #include "raster/BlockDrawTestSupport.h"
 #include "raster/PixelKernels.h"
+#include "support/CombOutline.h"
 
 namespace {
 
@@ -211,10 +212,11 @@ TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
 }
 
 TEST(Replay, AStepThatWouldPassTheBudgetEndsTheReplayInsideIt) {
-  // The polygon fills every tile of the canvas and of the selection mask in one step.
-  const TPoint Square[] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+  // The polygon fills every tile of the canvas and of the selection mask in one step, each
+  // with pixels of its own.
   EventWriter W;
-  W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 10, 10, 0x102030).FillPolygon(0, 0x405060, Square);
+  W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 10, 10, 0x102030);
+  W.FillPolygon(0, 0x405060, CombOutline(2048));
   W.FillRect(0, 0, 0, 10, 10, 0x102030).End();
   constexpr std::size_t Budget = 8u << 20;
   TReplay R(Budget);

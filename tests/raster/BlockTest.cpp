@@ -453,6 +453,22 @@ TEST_F(BlockTest, CopyToBlockDefaultColourRules) {
   }
 }
 
+// Off the tile grid too, where whole destination tiles come from absent tiles alone.
+TEST_F(BlockTest, ShiftedCopyOfAbsentTilesMakesTilesOnlyForAnotherDefault) {
+  for (const bool SameDefault : {true, false}) {
+    SCOPED_TRACE(SameDefault ? "same default" : "other default");
+    const std::uint32_t DstDefault = SameDefault ? White : 0x00000000u;
+    TBlockImage Src, Dst;
+    Src.SetSize(300, 300);
+    Dst.SetSize(300, 300);
+    Dst.SetDefaultColour(DstDefault);
+    Src.CopyRectToBlock(Dst, 0, 0, 300, 300, 5, 7);
+    EXPECT_EQ(TilesOf(Dst).empty(), SameDefault);
+    EXPECT_EQ(Dst.GetPixel(100, 100), White);
+    EXPECT_EQ(Dst.GetPixel(4, 100), DstDefault);
+  }
+}
+
 TEST_F(BlockTest, CopyChannelToFromEmptyBlockClearsWithoutCreatingTiles) {
   TBlockChannel Src, Dst;
   Src.SetSize(100, 100);  // in-range pixels 0..127

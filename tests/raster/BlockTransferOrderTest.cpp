@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "BitmapTestSupport.h"
 #include "raster/Block.h"
@@ -67,13 +69,14 @@ int Between(std::mt19937& Rng, int Lo, int Hi) {
   return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
 }
 
-// A block of noise, often of a size that is a multiple of 64 (an extra in-range tile column
-// and row), with about a third of its tiles absent.
-void RandomBlock(TBlockImage& B, std::mt19937& Rng) {
-  auto Side = [&] {
-    return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
-  };
-  B.SetSize(Side(), Side());
+// A side of a block, often a multiple of 64 (an extra in-range tile column or row).
+int RandomSide(std::mt19937& Rng) {
+  return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
+}
+
+// A W x H block of noise with about a third of its tiles absent.
+void RandomTiles(TBlockImage& B, int W, int H, std::mt19937& Rng) {
+  B.SetSize(W, H);
   B.SetDefaultColour(static_cast<std::uint32_t>(Rng()));
   const int Cols = B.Width() / TileSize + 1, Rows = B.Height() / TileSize + 1;
   TTC Noise;
@@ -85,6 +88,11 @@ void RandomBlock(TBlockImage& B, std::mt19937& Rng) {
       if (Between(Rng, 0, 2) == 0)
         B.FillRect(TileSize * TX, TileSize * TY, TileSize, TileSize, B.DefaultColour());
   B.ReleaseUniformTiles();
+}
+
+void RandomBlock(TBlockImage& B, std::mt19937& Rng) {
+  const int W = RandomSide(Rng);
+  RandomTiles(B, W, RandomSide(Rng), Rng);
 }
 
 TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
@@ -120,6 +128,57 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
               << ") to (" << C.DX << ", " << C.DY << ") of a " << Start.Width() << " x "
               << Start.Height() << " bitmap";
         }
+  }
+}
+
+// A composite by squares gives the pixels of the plain order, each layer over the whole
+// rectangle in turn, on stacks of every blend rule at opacities from 0 to 255 whose layers
+// hold noise, tiles of one colour and absent tiles, into bitmaps of the layers' size or
+// another, over a paper or what the bitmap held.
+TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKernelPath) {
+  std::mt19937 Rng(2718);
+  const TBlendRule Rules[] = {TBlendRule::Multiply, TBlendRule::Add, TBlendRule::Subtract,
+                              TBlendRule::None};
+  const int Opacities[] = {0, 1, 128, 254, 255};
+  for (int Round = 0; Round < 120; ++Round) {
+    const int W = RandomSide(Rng), H = RandomSide(Rng);
+    std::vector<TBlockImage> Images(static_cast<std::size_t>(Between(Rng, 1, 6)));
+    std::vector<TBlendLayer> Layers;
+    for (TBlockImage& Image : Images) {
+      RandomTiles(Image, W, H, Rng);
+      for (int K = Between(Rng, 0, 3); K > 0; --K)  // whole tiles of one colour, shared
+        Image.FillRect(TileSize * Between(Rng, 0, W / TileSize),
+                       TileSize * Between(Rng, 0, H / TileSize), TileSize, TileSize,
+                       static_cast<std::uint32_t>(Rng()));
+      const int Opacity = Between(Rng, 0, 1) ? Opacities[Between(Rng, 0, 4)] : Between(Rng, 0, 255);
+      Layers.push_back({&Image, Rules[Between(Rng, 0, 3)], static_cast<std::uint8_t>(Opacity)});
+    }
+    TTC Start;
+    if (Between(Rng, 0, 2) == 0)
+      Start.SetSize(Between(Rng, 1, 320), Between(Rng, 1, 320));
+    else
+      Start.SetSize(W, H);
+    FillRandom(Start, Rng);
+    const int X = Between(Rng, -80, W + 20), Y = Between(Rng, -80, H + 20);
+    const int RW = Between(Rng, 0, 1) ? W - X : Between(Rng, 0, 400);
+    const int RH = Between(Rng, 0, 1) ? H - Y : Between(Rng, 0, 400);
+    const std::optional<std::uint32_t> Paper =
+        Between(Rng, 0, 1) ? std::optional(static_cast<std::uint32_t>(Rng())) : std::nullopt;
+    for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast, KernelPath::Wide}) {
+      const TKernelPathScope Scope(Path);
+      TTC Want, Got;
+      for (TTC* T : {&Want, &Got}) {
+        T->SetSize(Start.Width(), Start.Height());
+        Start.CopyTo(*T, 0, 0);
+      }
+      CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
+      CompositeLayersTo(Got, X, Y, RW, RH, Paper, Layers, TCompositeOrder::BySquares);
+      ASSERT_TRUE(SamePixels(PixelsOf(Want), PixelsOf(Got), Want.Width()))
+          << "round " << Round << " on kernel path " << static_cast<int>(Path) << ": "
+          << Layers.size() << " layers of " << W << " x " << H << ", rectangle (" << X << ", "
+          << Y << ", " << RW << ", " << RH << ") of a " << Start.Width() << " x "
+          << Start.Height() << " bitmap" << (Paper ? " over a paper" : "");
+    }
   }
 }
 

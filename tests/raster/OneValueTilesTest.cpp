@@ -1,0 +1,155 @@
+// A fill through a mask and a copy off the tile grid give whole tiles of one value without
+// touching a pixel where the tiles they read hold one value each. They must leave exactly
+// the pixels of the plain rule, pixel by pixel, and the tiles it leaves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "BlockDrawTestSupport.h"
+#include "SameBlock.h"
+#include "raster/Block.h"
+#include "raster/PixelKernels.h"
+
+namespace {
+
+int Between(std::mt19937& Rng, int Lo, int Hi) {
+  return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
+}
+
+int RandomSide(std::mt19937& Rng) {
+  return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
+}
+
+// Every in-range tile of B one of: absent, filled whole with one value (known to hold it),
+// filled with one value in two halves (holding it unknown), or noise. The values come from
+// Values, so that equal tiles and the default colour turn up often.
+template <class TValueFn>
+void MixedTiles(TBlock& B, TPixelKind Kind, std::mt19937& Rng, TValueFn Values) {
+  const auto Fill = [&](int X, int Y, int W, int H, std::uint32_t V) {
+    if (Kind == TPixelKind::Colour)
+      B.FillRect(X, Y, W, H, V);
+    else
+      B.FillChannelRect(X, Y, W, H, static_cast<std::uint8_t>(V));
+  };
+  for (int TY = 0; TY <= B.Height() / TileSize; ++TY)
+    for (int TX = 0; TX <= B.Width() / TileSize; ++TX) {
+      const int X = TileSize * TX, Y = TileSize * TY;
+      switch (Between(Rng, 0, 3)) {
+        case 0: break;
+        case 1: Fill(X, Y, TileSize, TileSize, Values()); break;
+        case 2: {
+          const std::uint32_t V = Values();
+          Fill(X, Y, TileSize, TileSize / 2, V);
+          Fill(X, Y + TileSize / 2, TileSize, TileSize / 2, V);
+          break;
+        }
+        default:
+          for (int J = 0; J < TileSize; ++J)
+            for (int I = 0; I < TileSize; ++I) Fill(X + I, Y + J, 1, 1, Values());
+      }
+    }
+}
+
+void MixedColourBlock(TBlockImage& B, std::mt19937& Rng) {
+  const std::uint32_t Palette[] = {0x00FFFFFF, 0xFF102030, 0x00102030, 0xFFFFFFFF,
+                                   static_cast<std::uint32_t>(Rng())};
+  const int W = RandomSide(Rng);
+  B.SetSize(W, RandomSide(Rng));
+  B.SetDefaultColour(Palette[Between(Rng, 0, 2)]);
+  MixedTiles(B, TPixelKind::Colour, Rng, [&] {
+    return Between(Rng, 0, 3) ? Palette[Between(Rng, 0, 4)] : static_cast<std::uint32_t>(Rng());
+  });
+}
+
+void MixedMask(TBlockChannel& M, std::mt19937& Rng) {
+  const std::uint32_t Values[] = {0, 255, 128, 1};
+  const int W = RandomSide(Rng);
+  M.SetSize(W, RandomSide(Rng));
+  MixedTiles(M, TPixelKind::Channel, Rng, [&] {
+    return Between(Rng, 0, 2) ? Values[Between(Rng, 0, 3)] : Rng() & 0xFF;
+  });
+}
+
+// The rule of PaintColourThroughMask: each pixel of the rectangle whose mask tile exists is
+// painted by the reference kernel, and its tile exists afterwards.
+void PaintPixelByPixel(TBlock& B, const TBlock& Mask, int X, int Y, int W, int H, std::uint32_t C) {
+  for (int PY = std::max(Y, 0); PY < Y + H && PY < Covered(B.Height()); ++PY)
+    for (int PX = std::max(X, 0); PX < X + W && PX < Covered(B.Width()); ++PX) {
+      const int TX = TBlock::TileIndex(PX), TY = TBlock::TileIndex(PY);
+      if (!Mask.GetTile(TX, TY)) continue;
+      std::uint32_t Pixel = B.GetPixel(PX, PY);
+      const std::uint8_t M = Mask.GetChannelPixel(PX, PY);
+      RowKernels(KernelPath::Reference).PaintThroughMask(&Pixel, &M, 1, C);
+      B.EnsureTile(TX, TY);
+      B.SetPixel(PX, PY, Pixel);
+    }
+}
+
+TEST(OneValueTiles, PaintingThroughAMaskGivesThePixelRulesPixelsAndTiles) {
+  std::mt19937 Rng(4242);
+  for (int Round = 0; Round < 300; ++Round) {
+    TBlockImage B, Want;
+    TBlockChannel Mask;
+    MixedColourBlock(B, Rng);
+    MixedMask(Mask, Rng);
+    CopyPixelByPixel(B, Want);
+    const bool Whole = Between(Rng, 0, 1);
+    const int X = Whole ? 0 : Between(Rng, -80, B.Width());
+    const int Y = Whole ? 0 : Between(Rng, -80, B.Height());
+    const int W = Whole ? B.Width() : Between(Rng, 0, 400);
+    const int H = Whole ? B.Height() : Between(Rng, 0, 400);
+    const auto C = static_cast<std::uint32_t>(Rng());
+    PaintPixelByPixel(Want, Mask, X, Y, W, H, C);
+    for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
+      const TKernelPathScope Scope(Path);
+      TBlockImage Got;
+      Got.SetSize(B.Width(), B.Height());
+      B.CloneTo(Got);
+      Got.PaintColourThroughMask(Mask, X, Y, W, H, C);
+      ASSERT_TRUE(SameBlock(Got, Want))
+          << "round " << Round << ": block " << B.Width() << " x " << B.Height() << ", mask "
+          << Mask.Width() << " x " << Mask.Height() << ", rectangle (" << X << ", " << Y << ", "
+          << W << ", " << H << ")";
+    }
+  }
+}
+
+// A copy off the tile grid against the pixel rule, and its tiles against the same copy from
+// a twin of the source whose tiles hold the same pixels without knowing it.
+TEST(OneValueTiles, CopiesOffTheTileGridGiveThePixelRulesPixelsAndTheWalksTiles) {
+  std::mt19937 Rng(1729);
+  for (int Round = 0; Round < 300; ++Round) {
+    TBlockImage Src, Dst, Twin, TwinDst;
+    MixedColourBlock(Src, Rng);
+    MixedColourBlock(Dst, Rng);
+    CopyPixelByPixel(Src, Twin);
+    CopyPixelByPixel(Dst, TwinDst);
+    const bool Whole = Between(Rng, 0, 1);
+    const int SX = Whole ? 0 : Between(Rng, -80, Src.Width());
+    const int SY = Whole ? 0 : Between(Rng, -80, Src.Height());
+    const int W = Whole ? Src.Width() : Between(Rng, 0, 400);
+    const int H = Whole ? Src.Height() : Between(Rng, 0, 400);
+    const int DX = Between(Rng, -100, Dst.Width()), DY = Between(Rng, -100, Dst.Height());
+    TBlockImage Before;
+    CopyPixelByPixel(Dst, Before);
+    Src.CopyRectToBlock(Dst, SX, SY, W, H, DX, DY);
+    Twin.CopyRectToBlock(TwinDst, SX, SY, W, H, DX, DY);
+    const auto Rule = [&](int X, int Y) {
+      const long long PX = X - DX + SX, PY = Y - DY + SY;
+      const bool Copied = PX >= std::max(SX, 0) && PX < SX + W && PX < Covered(Src.Width()) &&
+                          PY >= std::max(SY, 0) && PY < SY + H && PY < Covered(Src.Height());
+      return Copied ? Src.GetPixel(static_cast<int>(PX), static_cast<int>(PY))
+                    : Before.GetPixel(X, Y);
+    };
+    const std::string Trace = "round " + std::to_string(Round) + ": (" + std::to_string(SX) +
+                              ", " + std::to_string(SY) + ", " + std::to_string(W) + ", " +
+                              std::to_string(H) + ") to (" + std::to_string(DX) + ", " +
+                              std::to_string(DY) + ")";
+    ASSERT_EQ(FirstDifference(Covered(Dst.Width()), Covered(Dst.Height()), Colour(Dst), Rule), "")
+        << Trace;
+    ASSERT_EQ(TileSetDifference(Dst, TwinDst), "") << Trace;
+  }
+}
+
+}  // namespace
