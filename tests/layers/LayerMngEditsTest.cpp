@@ -45,7 +45,7 @@ TEST_F(LayerMngEditsTest, ContentEditsKeepTheWorkCopyEqualToTheLayer) {
       EXPECT_EQ(Stack.Current(), OnCurrent ? 1 : 2);
       EXPECT_EQ(Stack.FlowImage().SlotLayer(0), 1);
       EXPECT_TRUE(SamePixels(Stack.WorkImage(1), Stack.Image(1)));
-      EXPECT_EQ(TilesOf(Stack.WorkImage(1)), TilesOf(Stack.Image(1)));  // released in both
+      EXPECT_TRUE(SameTiles(Stack.WorkImage(1), Stack.Image(1)));  // released in both
     }
   }
 }

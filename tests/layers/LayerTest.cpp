@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "BlockCompare.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
