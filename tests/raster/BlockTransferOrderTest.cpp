@@ -174,7 +174,7 @@ TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKerne
       }
       CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
       CompositeLayersTo(Got, X, Y, RW, RH, Paper, Layers, TCompositeOrder::BySquares);
-      ASSERT_TRUE(SamePixels(PixelsOf(Want), PixelsOf(Got), Want.Width()))
+      ASSERT_TRUE(SameBitmap(Got, Want))
           << "round " << Round << " on kernel path " << static_cast<int>(Path) << ": "
           << Layers.size() << " layers of " << W << " x " << H << ", rectangle (" << X << ", "
           << Y << ", " << RW << ", " << RH << ") of a " << Start.Width() << " x "
