@@ -74,6 +74,17 @@ void MixedMask(TBlockChannel& M, std::mt19937& Rng) {
   });
 }
 
+struct TRect {
+  int X, Y, W, H;
+};
+
+// The whole canvas of B half the time, else a rectangle from above and left of it to past it.
+TRect RandomRect(const TBlock& B, std::mt19937& Rng) {
+  if (Between(Rng, 0, 1)) return {0, 0, B.Width(), B.Height()};
+  const int X = Between(Rng, -80, B.Width()), Y = Between(Rng, -80, B.Height());
+  return {X, Y, Between(Rng, 0, 400), Between(Rng, 0, 400)};
+}
+
 // The rule of PaintColourThroughMask: each pixel of the rectangle whose mask tile exists is
 // painted by the reference kernel, and its tile exists afterwards.
 void PaintPixelByPixel(TBlock& B, const TBlock& Mask, int X, int Y, int W, int H, std::uint32_t C) {
@@ -97,11 +108,7 @@ TEST(OneValueTiles, PaintingThroughAMaskGivesThePixelRulesPixelsAndTiles) {
     MixedColourBlock(B, Rng);
     MixedMask(Mask, Rng);
     CopyPixelByPixel(B, Want);
-    const bool Whole = Between(Rng, 0, 1);
-    const int X = Whole ? 0 : Between(Rng, -80, B.Width());
-    const int Y = Whole ? 0 : Between(Rng, -80, B.Height());
-    const int W = Whole ? B.Width() : Between(Rng, 0, 400);
-    const int H = Whole ? B.Height() : Between(Rng, 0, 400);
+    const auto [X, Y, W, H] = RandomRect(B, Rng);
     const auto C = static_cast<std::uint32_t>(Rng());
     PaintPixelByPixel(Want, Mask, X, Y, W, H, C);
     for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
@@ -128,11 +135,7 @@ TEST(OneValueTiles, CopiesOffTheTileGridGiveThePixelRulesPixelsAndTheWalksTiles)
     MixedColourBlock(Dst, Rng);
     CopyPixelByPixel(Src, Twin);
     CopyPixelByPixel(Dst, TwinDst);
-    const bool Whole = Between(Rng, 0, 1);
-    const int SX = Whole ? 0 : Between(Rng, -80, Src.Width());
-    const int SY = Whole ? 0 : Between(Rng, -80, Src.Height());
-    const int W = Whole ? Src.Width() : Between(Rng, 0, 400);
-    const int H = Whole ? Src.Height() : Between(Rng, 0, 400);
+    const auto [SX, SY, W, H] = RandomRect(Src, Rng);
     const int DX = Between(Rng, -100, Dst.Width()), DY = Between(Rng, -100, Dst.Height());
     TBlockImage Before;
     CopyPixelByPixel(Dst, Before);
