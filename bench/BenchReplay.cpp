@@ -102,4 +102,14 @@ void BM_RecompositeRect24Layers(benchmark::State& State) {
 }
 BENCHMARK(BM_RecompositeRect24Layers)->Unit(benchmark::kMillisecond);
 
+// The rectangles a stroke's samples show: 70 x 66, each 3 pixels on from the last.
+void BM_CompositeStrokeRects24Layers(benchmark::State& State) {
+  TPaper& P = DeepStack();
+  for (auto _ : State) {
+    for (int K = 0; K < 256; ++K) P.RecompositeRect(1001 + 3 * K, 1003 + 2 * K, 70, 66);
+    benchmark::DoNotOptimize(P.Canvas().PixelRow(1003)[1001]);
+  }
+}
+BENCHMARK(BM_CompositeStrokeRects24Layers)->Unit(benchmark::kMillisecond);
+
 }  // namespace

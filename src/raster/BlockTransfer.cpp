@@ -465,9 +465,9 @@ void TBlock::PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int
       [&](int K) {
         TJob& J = Jobs[static_cast<std::size_t>(K)];
         TTile* D = FindOwnTile(J.P.TileX, J.P.TileY);
-        const std::optional<std::uint32_t> Under = D ? OneValueOf(*D) : FDefaultColour;
-        const std::optional<std::uint32_t> Cover =
-            IsWholeTile(J.P) && Under ? OneValueOf(*J.Mask) : std::nullopt;
+        std::optional<std::uint32_t> Under, Cover;
+        if (IsWholeTile(J.P)) Under = D ? OneValueOf(*D) : FDefaultColour;
+        if (Under) Cover = OneValueOf(*J.Mask);
         if (Cover) {
           std::uint32_t V = *Under;
           const auto M = static_cast<std::uint8_t>(*Cover);

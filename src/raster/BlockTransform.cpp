@@ -193,8 +193,9 @@ void MakeAndPut(const std::vector<TAreaTile>& Area, const TGroups& G, TRowLocal 
 
 // Pixel (x, y) of the W x H area := Src's pixel (x', y'), x' = RefW - 1 - x when mirrored
 // along x, else x (y' likewise); the rest of this block's pixels stay.
-void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, bool MirrorX,
-                        bool MirrorY) {
+void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, TMirror Axes) {
+  const bool MirrorX = Axes != TMirror::AlongY;
+  const bool MirrorY = Axes != TMirror::AlongX;
   const std::vector<TAreaTile> Area = AreaTiles(*this, W, H);
   // The first and last source column (or row) of a run of N from Start.
   const auto Ends = [](long long Start, int N, int Ref, bool Mirror) {
@@ -245,12 +246,12 @@ void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, boo
       [&](const TAreaTile& A, const TTileRef& T) { PutTile(A.TX, A.TY, T); });
 }
 
-void TBlock::FlipVertical() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, false, true); }
+void TBlock::FlipVertical() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, TMirror::AlongY); }
 
-void TBlock::FlipHorizontal() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, true, false); }
+void TBlock::FlipHorizontal() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, TMirror::AlongX); }
 
 void TBlock::Rotate180To(TBlock& Dst) const {
-  Dst.MirrorFrom(*this, FWidth, FHeight, Dst.FWidth, Dst.FHeight, true, true);
+  Dst.MirrorFrom(*this, FWidth, FHeight, Dst.FWidth, Dst.FHeight, TMirror::AlongBoth);
 }
 
 // Every pixel of the canvas := its bitwise complement, all 32 bits. A tile this block alone
@@ -497,10 +498,10 @@ void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std:
                         std::span<const TBlendLayer> Layers) {
   if (!ClipFill(Dst.Width(), Dst.Height(), X, Y, W, H) || W <= 0 || H <= 0) return;
   // Apart from Dst: rows of Dst a bitmap row apart can share so few cache sets that a square
-  // of them would not stay in the cache. The square has a tile's size and row order, so a
-  // whole tile is one run of pixels onto it.
-  TTC Square(TileSize, TileSize);
-  auto* const SquarePixels = reinterpret_cast<std::uint32_t*>(Square.Bits());
+  // of them would not stay in the cache. Its rows follow each other bottom-up as a tile's
+  // do, so the rows of a piece as wide as the square are one run of pixels in both.
+  alignas(64) std::uint32_t Square[TileSize * TileSize];
+  const auto SquareRow = [&Square](int J) { return Square + (TileSize - 1 - J) * TileSize; };
   for (int TY = TBlock::TileIndex(Y); TY <= TBlock::TileIndex(Y + H - 1); ++TY)
     for (int TX = TBlock::TileIndex(X); TX <= TBlock::TileIndex(X + W - 1); ++TX) {
       // The rectangle's part of the square: columns LX .. LX + N - 1, rows LY .. LY + M - 1.
@@ -508,11 +509,10 @@ void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std:
       const int N = std::min(X + W, TileSize * (TX + 1)) - X0;
       const int M = std::min(Y + H, TileSize * (TY + 1)) - Y0;
       const int LX = X0 - TileSize * TX, LY = Y0 - TileSize * TY;
-      const bool Whole = N == TileSize && M == TileSize;
       for (int J = 0; J < M; ++J) {
-        std::uint32_t* Row = Square.PixelRow(LY + J) + LX;
+        std::uint32_t* Row = SquareRow(LY + J) + LX;
         if (Paper)
-          std::fill_n(Row, N, *Paper);
+          FillPixels(Row, static_cast<std::size_t>(N), *Paper);
         else
           std::copy_n(Dst.PixelRow(Y0 + J) + X0, N, Row);
       }
@@ -520,16 +520,15 @@ void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std:
         const TTransferRowKernel Kernel = KernelOf(L.Rule);
         const TTC* T = L.Image->GetColourTile(TX, TY);
         if (!Kernel || L.Opacity == 0 || !T) continue;  // it changes nothing here
-        if (Whole) {
-          Kernel(SquarePixels, reinterpret_cast<const std::uint32_t*>(T->Bits()),
-                 TileSize * TileSize, L.Opacity);
+        if (N == TileSize) {
+          assert(T->PixelRow(LY) == T->PixelRow(LY + M - 1) + (M - 1) * TileSize);
+          Kernel(SquareRow(LY + M - 1), T->PixelRow(LY + M - 1), M * TileSize, L.Opacity);
           continue;
         }
         for (int J = LY; J < LY + M; ++J)
-          Kernel(Square.PixelRow(J) + LX, T->PixelRow(J) + LX, N, L.Opacity);
+          Kernel(SquareRow(J) + LX, T->PixelRow(J) + LX, N, L.Opacity);
       }
-      for (int J = 0; J < M; ++J)
-        std::copy_n(Square.PixelRow(LY + J) + LX, N, Dst.PixelRow(Y0 + J) + X0);
+      for (int J = 0; J < M; ++J) std::copy_n(SquareRow(LY + J) + LX, N, Dst.PixelRow(Y0 + J) + X0);
     }
 }
 

@@ -75,6 +75,14 @@ void TurnTo(const TTC& Src, TTC& Dst, SourceOfFn SourceOf) {
 
 }  // namespace
 
+void FillPixels(std::uint32_t* P, std::size_t N, std::uint32_t C) {
+  typedef std::uint32_t TEight __attribute__((vector_size(32)));
+  const TEight V = {C, C, C, C, C, C, C, C};
+  std::size_t I = 0;
+  for (; I + 8 <= N; I += 8) std::memcpy(P + I, &V, sizeof V);
+  for (; I < N; ++I) P[I] = C;
+}
+
 TTC::TTC() : TChannel(Unsized{}) { TTC::SetSize(4, 4); }
 
 void TTC::SetSize(int AWidth, int AHeight) {
@@ -112,14 +120,14 @@ void TTC::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::u
 void TTC::Fill(std::uint32_t C) {
   // Rows follow each other directly (the last one first), so a band of rows is one run.
   InRowBands(FWidth, FHeight, [&](int Y0, int Y1) {
-    std::fill_n(PixelRow(Y1 - 1),
-                static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(Y1 - Y0), C);
+    const auto Rows = static_cast<std::size_t>(Y1 - Y0);
+    FillPixels(PixelRow(Y1 - 1), static_cast<std::size_t>(FWidth) * Rows, C);
   });
 }
 
 void TTC::FillRect(int X, int Y, int W, int H, std::uint32_t C) {
   if (!ClipFill(FWidth, FHeight, X, Y, W, H)) return;
-  for (int J = Y; J < Y + H; ++J) std::fill_n(PixelRow(J) + X, W, C);
+  for (int J = Y; J < Y + H; ++J) FillPixels(PixelRow(J) + X, static_cast<std::size_t>(W), C);
 }
 
 bool TTC::IsUniform(std::uint32_t C) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Channel.h"
@@ -10,6 +11,9 @@ inline constexpr std::uint32_t TopByte = 0xFF000000u;
 
 // The colour with its top byte set.
 constexpr std::uint32_t Opaque(std::uint32_t Colour) { return Colour | TopByte; }
+
+// P[0 .. N - 1] := C, a vector at a time: at -O2 std::fill_n stores a pixel at a time.
+void FillPixels(std::uint32_t* P, std::size_t N, std::uint32_t C);
 
 // The opacity blend of one pixel: Alpha 255 gives C whole; otherwise bytes 0..2 move toward
 // C's by the table blend and byte 3 stays.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "Parallel.h"
 #include "TrueCnvs.h"
 
 namespace {
@@ -92,9 +93,13 @@ const TTC* TTCDC::DC(IErrorDisplay* Reporter) const {
   return nullptr;
 }
 
+// The rows are independent of each other, so bands of them go on the pass threads.
 void TTCDC::RenderView(TTC& Dst, int CX, int CY, float Angle, float Scale) const {
-  for (int y = 0; y < Dst.Height(); ++y)
-    RenderLine(*this, Dst, y, ViewLine(Dst, CX, CY, y, Angle, Scale), 0, Dst.Width(), 0);
+  constexpr int BandRows = 64;
+  ParallelFor((Dst.Height() + BandRows - 1) / BandRows, [&](int Band) {
+    for (int y = Band * BandRows; y < std::min(Dst.Height(), (Band + 1) * BandRows); ++y)
+      RenderLine(*this, Dst, y, ViewLine(Dst, CX, CY, y, Angle, Scale), 0, Dst.Width(), 0);
+  });
 }
 
 void TTCDC::RenderViewRect(TTC& Dst, int CX, int CY, int X0, int Y0, int Cols, int Rows,

@@ -8,6 +8,7 @@
 #include "BitmapTestSupport.h"
 #include "raster/Block.h"
 #include "raster/PixelKernels.h"
+#include "support/PixelCompare.h"
 
 // The block transfers into a bitmap walk a whole tile row at a time, destination row by
 // destination row. They must give exactly the pixels of the plain rule: every piece on its
@@ -120,7 +121,7 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
           }
           PieceByPiece(B, M, Want, C, static_cast<std::uint8_t>(Alpha));
           BlockTransfer(B, M, Got, C, static_cast<std::uint8_t>(Alpha));
-          ASSERT_TRUE(SamePixels(Want, Got))
+          ASSERT_TRUE(SameBitmap(Got, Want))
               << "round " << Round << ", " << NameOf(M) << " at opacity " << Alpha << " on the "
               << (Path == KernelPath::Fast ? "fast" : "reference") << " path: block "
               << B.Width() << " x " << B.Height() << " with " << B.TileCount()
@@ -173,7 +174,7 @@ TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKerne
       }
       CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
       CompositeLayersTo(Got, X, Y, RW, RH, Paper, Layers, TCompositeOrder::BySquares);
-      ASSERT_TRUE(SamePixels(PixelsOf(Want), PixelsOf(Got), Want.Width()))
+      ASSERT_TRUE(SameBitmap(Got, Want))
           << "round " << Round << " on kernel path " << static_cast<int>(Path) << ": "
           << Layers.size() << " layers of " << W << " x " << H << ", rectangle (" << X << ", "
           << Y << ", " << RW << ", " << RH << ") of a " << Start.Width() << " x "

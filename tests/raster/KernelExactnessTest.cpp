@@ -13,6 +13,7 @@
 #include "raster/PixelKernels.h"
 #include "raster/PixelKernelsFast.h"
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 
 // The vector kernels, of both widths, against the rules over every byte input and against
 // the reference kernels on whole bitmaps.
@@ -165,9 +166,7 @@ TEST(KernelExactness, BlendTakesEachPixelsColour) {
     for (KernelPath P : VectorPaths) {
       Got.assign(static_cast<std::size_t>(N), 0x12345678u);
       RowKernels(P).Blend(Got.data(), Colours.data(), M.data(), N);
-      for (int I = 0; I < N; ++I)
-        ASSERT_EQ(Hex(Got[static_cast<std::size_t>(I)]), Hex(Want[static_cast<std::size_t>(I)]))
-            << NameOf(P) << ", pixel " << I << " of " << N;
+      ASSERT_TRUE(SamePixelList(Got, Want, N)) << NameOf(P) << ", a row of " << N;
     }
   }
 }
@@ -196,8 +195,9 @@ TEST(KernelExactness, FalloffRowsEqualTheReference) {
     RowKernels(KernelPath::Reference).Falloff(Want.data(), Row, N);
     for (KernelPath P : VectorPaths) {
       RowKernels(P).Falloff(Got.data(), Row, N);
-      ASSERT_EQ(Got, Want) << NameOf(P) << ": RR " << RR << ", DY " << DY << ", DX0 " << DX0
-                           << ", step " << Step << ", " << N << " pixels, factor " << Row.A;
+      ASSERT_TRUE(SamePixelList(Got, Want, N))
+          << NameOf(P) << ": RR " << RR << ", DY " << DY << ", DX0 " << DX0 << ", step " << Step
+          << ", " << N << " pixels, factor " << Row.A;
     }
   }
 }
@@ -295,7 +295,7 @@ TEST(KernelExactness, VectorPathsEqualReferenceOnRandomBitmapsAndRectangles) {
       Dst.CopyTo(Got, 0, 0);
       const TKernelPathScope Scope(P);
       RunCase(K, Src, Mask, Got);
-      ASSERT_TRUE(SamePixels(Want, Got))
+      ASSERT_TRUE(SameBitmap(Got, Want))
           << NameOf(P) << " path, round " << Round << ", operation " << static_cast<int>(K.Op)
           << ", rectangle (" << K.SX << ", " << K.SY << ", " << K.W << ", " << K.H << ") to ("
           << K.DX << ", " << K.DY << "), opacity " << +K.Alpha;
@@ -326,7 +326,7 @@ TEST(KernelExactness, TransfersOntoThemselvesFollowTheReference) {
       Start.CopyTo(Got, 0, 0);
       const TKernelPathScope Scope(P);
       RunCase(K, Got, Mask, Got);
-      EXPECT_TRUE(SamePixels(Want, Got)) << NameOf(P) << " operation " << static_cast<int>(Op);
+      EXPECT_TRUE(SameBitmap(Got, Want)) << NameOf(P) << " operation " << static_cast<int>(Op);
     }
   }
 }

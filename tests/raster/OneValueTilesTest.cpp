@@ -6,16 +6,19 @@
 #include <cstdint>
 #include <random>
 
-#include "BlockDrawTestSupport.h"
-#include "SameBlock.h"
+#include "PixelByPixelCopy.h"
 #include "raster/Block.h"
 #include "raster/PixelKernels.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
 int Between(std::mt19937& Rng, int Lo, int Hi) {
   return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
 }
+
+// The in-range pixels along a side of Size: those of its last tile included.
+int TileArea(int Size) { return (Size / TileSize + 1) * TileSize; }
 
 int RandomSide(std::mt19937& Rng) {
   return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
@@ -71,11 +74,22 @@ void MixedMask(TBlockChannel& M, std::mt19937& Rng) {
   });
 }
 
+struct TRect {
+  int X, Y, W, H;
+};
+
+// The whole canvas of B half the time, else a rectangle from above and left of it to past it.
+TRect RandomRect(const TBlock& B, std::mt19937& Rng) {
+  if (Between(Rng, 0, 1)) return {0, 0, B.Width(), B.Height()};
+  const int X = Between(Rng, -80, B.Width()), Y = Between(Rng, -80, B.Height());
+  return {X, Y, Between(Rng, 0, 400), Between(Rng, 0, 400)};
+}
+
 // The rule of PaintColourThroughMask: each pixel of the rectangle whose mask tile exists is
 // painted by the reference kernel, and its tile exists afterwards.
 void PaintPixelByPixel(TBlock& B, const TBlock& Mask, int X, int Y, int W, int H, std::uint32_t C) {
-  for (int PY = std::max(Y, 0); PY < Y + H && PY < Covered(B.Height()); ++PY)
-    for (int PX = std::max(X, 0); PX < X + W && PX < Covered(B.Width()); ++PX) {
+  for (int PY = std::max(Y, 0); PY < Y + H && PY < TileArea(B.Height()); ++PY)
+    for (int PX = std::max(X, 0); PX < X + W && PX < TileArea(B.Width()); ++PX) {
       const int TX = TBlock::TileIndex(PX), TY = TBlock::TileIndex(PY);
       if (!Mask.GetTile(TX, TY)) continue;
       std::uint32_t Pixel = B.GetPixel(PX, PY);
@@ -94,11 +108,7 @@ TEST(OneValueTiles, PaintingThroughAMaskGivesThePixelRulesPixelsAndTiles) {
     MixedColourBlock(B, Rng);
     MixedMask(Mask, Rng);
     CopyPixelByPixel(B, Want);
-    const bool Whole = Between(Rng, 0, 1);
-    const int X = Whole ? 0 : Between(Rng, -80, B.Width());
-    const int Y = Whole ? 0 : Between(Rng, -80, B.Height());
-    const int W = Whole ? B.Width() : Between(Rng, 0, 400);
-    const int H = Whole ? B.Height() : Between(Rng, 0, 400);
+    const auto [X, Y, W, H] = RandomRect(B, Rng);
     const auto C = static_cast<std::uint32_t>(Rng());
     PaintPixelByPixel(Want, Mask, X, Y, W, H, C);
     for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
@@ -125,11 +135,7 @@ TEST(OneValueTiles, CopiesOffTheTileGridGiveThePixelRulesPixelsAndTheWalksTiles)
     MixedColourBlock(Dst, Rng);
     CopyPixelByPixel(Src, Twin);
     CopyPixelByPixel(Dst, TwinDst);
-    const bool Whole = Between(Rng, 0, 1);
-    const int SX = Whole ? 0 : Between(Rng, -80, Src.Width());
-    const int SY = Whole ? 0 : Between(Rng, -80, Src.Height());
-    const int W = Whole ? Src.Width() : Between(Rng, 0, 400);
-    const int H = Whole ? Src.Height() : Between(Rng, 0, 400);
+    const auto [SX, SY, W, H] = RandomRect(Src, Rng);
     const int DX = Between(Rng, -100, Dst.Width()), DY = Between(Rng, -100, Dst.Height());
     TBlockImage Before;
     CopyPixelByPixel(Dst, Before);
@@ -137,8 +143,8 @@ TEST(OneValueTiles, CopiesOffTheTileGridGiveThePixelRulesPixelsAndTheWalksTiles)
     Twin.CopyRectToBlock(TwinDst, SX, SY, W, H, DX, DY);
     const auto Rule = [&](int X, int Y) {
       const long long PX = X - DX + SX, PY = Y - DY + SY;
-      const bool Copied = PX >= std::max(SX, 0) && PX < SX + W && PX < Covered(Src.Width()) &&
-                          PY >= std::max(SY, 0) && PY < SY + H && PY < Covered(Src.Height());
+      const bool Copied = PX >= std::max(SX, 0) && PX < SX + W && PX < TileArea(Src.Width()) &&
+                          PY >= std::max(SY, 0) && PY < SY + H && PY < TileArea(Src.Height());
       return Copied ? Src.GetPixel(static_cast<int>(PX), static_cast<int>(PY))
                     : Before.GetPixel(X, Y);
     };
@@ -146,9 +152,8 @@ TEST(OneValueTiles, CopiesOffTheTileGridGiveThePixelRulesPixelsAndTheWalksTiles)
                               ", " + std::to_string(SY) + ", " + std::to_string(W) + ", " +
                               std::to_string(H) + ") to (" + std::to_string(DX) + ", " +
                               std::to_string(DY) + ")";
-    ASSERT_EQ(FirstDifference(Covered(Dst.Width()), Covered(Dst.Height()), Colour(Dst), Rule), "")
-        << Trace;
-    ASSERT_EQ(TileSetDifference(Dst, TwinDst), "") << Trace;
+    ASSERT_TRUE(PixelsAre(Dst, 0, 0, TileArea(Dst.Width()), TileArea(Dst.Height()), Rule)) << Trace;
+    ASSERT_TRUE(SameTiles(Dst, TwinDst)) << Trace;
   }
 }
 
