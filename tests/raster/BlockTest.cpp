@@ -491,12 +491,8 @@ TEST_F(BlockTest, CloneToReplacesEverythingTheDestinationHeld) {
     R.Before(Src, Dst);
     const std::size_t Before = Tiles.HeldBytes();
     Src.CloneTo(Dst);
-    EXPECT_EQ(TilesOf(Dst), TilesOf(Src)) << R.Name;
+    EXPECT_TRUE(SameBlock(Dst, Src)) << R.Name;
     EXPECT_EQ(Dst.TileCount(), Src.TileCount()) << R.Name;
-    EXPECT_EQ(FirstColourDifference(Dst, 0, 0, 320, 320,
-                                    [&](int X, int Y) { return Src.GetPixel(X, Y); }),
-              "")
-        << R.Name;
     EXPECT_LE(Tiles.HeldBytes(), Before) << R.Name << ": a tile was made";
     Dst.FreeTiles();
     EXPECT_EQ(Tiles.HeldBytes(), Src.TileCount() * TTile::BytesOf(TTileKind::Colour))
