@@ -16,6 +16,7 @@
 
 #include "Block.h"
 #include "BlockPolygonScan.h"
+#include "Parallel.h"
 
 namespace {
 
@@ -249,7 +250,8 @@ class TRowCoverage {
 public:
   explicit TRowCoverage(int Width) : FValues(LinePixels(Width), 0) {}
 
-  void Start(TBlock& Block, int Row) {
+  template <class TSink>
+  void Start(TSink& Block, int Row) {
     Flush(Block);
     FRow = Row;
   }
@@ -265,7 +267,8 @@ public:
   }
 
   // Raises the row held into Block and clears it.
-  void Flush(TBlock& Block) {
+  template <class TSink>
+  void Flush(TSink& Block) {
     if (FFirst > FLast) return;
     const int First = FFirst / TileSize * TileSize, End = (FLast / TileSize + 1) * TileSize;
     Block.RaiseChannelRow(First, FRow, &FValues[First], End - First);
@@ -293,7 +296,8 @@ public:
 
   // Column Column comes next: the columns held are handed over when it lies in another tile
   // column.
-  void Start(TBlock& Block, int Column) {
+  template <class TSink>
+  void Start(TSink& Block, int Column) {
     if (TBlock::TileIndex(Column) != FTileColumn) Flush(Block);
     FTileColumn = TBlock::TileIndex(Column);
     FLane = TBlock::TileOffset(Column);
@@ -313,7 +317,8 @@ public:
   }
 
   // Raises the columns held into Block and clears them.
-  void Flush(TBlock& Block) {
+  template <class TSink>
+  void Flush(TSink& Block) {
     if (FFirst > FLast) return;
     std::uint8_t Whole[TileSize] = {};  // 255 in the columns inside a run
     int Depth[TileSize] = {};
@@ -359,16 +364,40 @@ private:
   int FLast = -1;
 };
 
-// One pass with its coverage lines: crossings, their order, the spans of their pairs.
-template <class TCoverage>
-void Scan(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis, int FirstLine,
-          int LastLine, TCoverage& Coverage) {
+// The tile rows that a band of the pass hands over, kept to be raised into the block later
+// in the order they came, so that the block sees the calls a pass on one thread makes.
+class TRaiseLog {
+public:
+  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+    FRuns.push_back({X, Y, N, FBytes.size()});
+    FBytes.insert(FBytes.end(), Values, Values + N);
+  }
+
+  void RaiseInto(TBlock& Block) const {
+    for (const TRun& R : FRuns) Block.RaiseChannelRow(R.X, R.Y, FBytes.data() + R.At, R.N);
+  }
+
+private:
+  struct TRun {
+    int X, Y, N;
+    std::size_t At;
+  };
+  std::vector<TRun> FRuns;
+  std::vector<std::uint8_t> FBytes;
+};
+
+// One pass with its coverage lines over lines FirstLine..LastLine: crossings, their order, the
+// spans of their pairs, the coverage handed to Sink.
+template <class TCoverage, class TSink>
+void Scan(const TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
+          int FirstLine, int LastLine, TSink& Sink) {
   const float Limit =
       static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
+  TCoverage Coverage(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
   TActiveEdges Active(Axis);
   std::size_t Next = 0;
   for (int Line = FirstLine; Line <= LastLine; ++Line) {
-    Coverage.Start(Block, Line);
+    Coverage.Start(Sink, Line);
     for (; Next < Edges.size() && Edges[Next].FirstLine <= Line; ++Next) Active.Add(Edges[Next]);
     Active.DropEndedBefore(Line);
     Active.Cross(Line);
@@ -379,20 +408,40 @@ void Scan(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis, in
         Coverage.AddSpan(A, B);
     }
   }
-  Coverage.Flush(Block);
+  Coverage.Flush(Sink);
+}
+
+// A pass over this many lines or fewer stays on the calling thread: the threads would cost
+// more than they save.
+constexpr int SerialLines = 2 * TileSize;
+
+// Lines of one tile row (rows pass) or tile column (columns pass) are a band: the lines of a
+// band reach the tiles of their own tile row or column only. The bands are scanned on the
+// pass threads, and their coverage is raised into the block on this thread, band by band,
+// in the order one thread would raise it: the same tiles are made, in the same order.
+template <class TCoverage>
+void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
+                 int FirstLine, int LastLine) {
+  if (LastLine - FirstLine < SerialLines || PassThreads() < 2)
+    return Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
+  const int FirstBand = TBlock::TileIndex(FirstLine);
+  std::vector<TRaiseLog> Logs(TBlock::TileIndex(LastLine) - FirstBand + 1);
+  ParallelFor(static_cast<int>(Logs.size()), [&](int K) {
+    const int Start = (FirstBand + K) * TileSize;
+    Scan<TCoverage>(Block, Edges, Axis, std::max(Start, FirstLine),
+                    std::min(Start + TileSize - 1, LastLine), Logs[K]);
+  });
+  for (const TRaiseLog& Log : Logs) Log.RaiseInto(Block);
 }
 
 }  // namespace
 
 void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
                      int FirstLine, int LastLine) {
-  if (Axis == TScanAxis::Rows) {
-    TRowCoverage Coverage(Block.Width());
-    Scan(Block, Edges, Axis, FirstLine, LastLine, Coverage);
-  } else {
-    TColumnCoverage Coverage(Block.Height());
-    Scan(Block, Edges, Axis, FirstLine, LastLine, Coverage);
-  }
+  if (Axis == TScanAxis::Rows)
+    ScanInBands<TRowCoverage>(Block, Edges, Axis, FirstLine, LastLine);
+  else
+    ScanInBands<TColumnCoverage>(Block, Edges, Axis, FirstLine, LastLine);
 }
 
 void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
