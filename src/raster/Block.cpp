@@ -204,17 +204,29 @@ std::uint32_t TBlock::FreshValue(TTileKind Kind) const {
   return Kind == TTileKind::Colour ? FDefaultColour : 0;
 }
 
-TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind) {
+TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind, TBandWrites* Band) {
   if (!TileInRange(TX, TY)) return nullptr;
-  FWritten.Add(TX, TY);
+  (Band ? Band->Written : FWritten).Add(TX, TY);
   TGrid::TSlot& S = FGrid->Slot(TX, TY);
   if (!S) [[unlikely]] {
     S = TTile::Uniform(Kind, FreshValue(Kind));
-    ++FGrid->Count;
+    ++(Band ? Band->Made : FGrid->Count);
   } else if (S->Shared()) [[unlikely]] {
     S = S->Copy();
   }
   return &S->WritablePixels();
+}
+
+void TBlock::BeginBandWrites() {
+  assert(FGrid->Dense);
+  if (!FGrid->Slots) FGrid->FirstSlot(0, 0);
+}
+
+void TBlock::EndBandWrites(const TBandWrites& Band) {
+  if (Band.Written.Empty()) return;
+  FWritten.Add(Band.Written.X0, Band.Written.Y0);
+  FWritten.Add(Band.Written.X1, Band.Written.Y1);
+  FGrid->Count += Band.Made;
 }
 
 TTC* TBlock::WritableColourTile(int TX, int TY) {

@@ -140,6 +140,14 @@ public:
   void Invert();
   void Rotate180To(TBlock& Dst) const;
 
+  // Writes of a pass on threads that each write tiles no other one touches (of a block whose
+  // in-range tiles fit GridSize): BeginBandWrites makes the tile slots, each thread gathers in
+  // its TBandWrites what its writes change of the block as a whole, and EndBandWrites adds
+  // that on the calling thread.
+  struct TBandWrites;
+  void BeginBandWrites();
+  void EndBandWrites(const TBandWrites& Band);
+
   // 8-bit blocks.
   void SetChannelPixel(int X, int Y, std::uint8_t V);
   std::uint8_t GetChannelPixel(int X, int Y) const;
@@ -153,7 +161,8 @@ public:
   // Raises the N pixels from (X, Y) along the row to Values[0..N-1] where they are lower:
   // the maximum rule of the coverage primitives, a run at a time. Like those, it writes (and
   // creates) a tile only where a pixel rises.
-  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
+  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N,
+                       TBandWrites* Band = nullptr);
 
   // Drawing primitives (BlockDraw.cpp).
   void DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
@@ -182,7 +191,7 @@ private:
 
   // The write path: the tile at (TX, TY), created when absent and copied first when other
   // blocks hold it too; nullptr out of range.
-  TChannel* WritableTile(int TX, int TY, TTileKind Kind);
+  TChannel* WritableTile(int TX, int TY, TTileKind Kind, TBandWrites* Band = nullptr);
   TTC* WritableColourTile(int TX, int TY);
   TChannel* WritableChannelTile(int TX, int TY);
   // An existing tile for changing in place (never creates one); nullptr when absent.
@@ -218,6 +227,11 @@ private:
   int FHeight = 0;
   TTileBox FWritten;
   bool FCleared = false;  // outside FWritten the block is as the last ClearChannel left it
+};
+
+struct TBlock::TBandWrites {
+  TTileBox Written;
+  int Made = 0;  // tiles created
 };
 
 class TBlockImage : public TBlock {};

@@ -364,26 +364,14 @@ private:
   int FLast = -1;
 };
 
-// The tile rows that a band of the pass hands over, kept to be raised into the block later
-// in the order they came, so that the block sees the calls a pass on one thread makes.
-class TRaiseLog {
-public:
+// The writes of one band, to tiles of its own tile row or column.
+struct TBandSink {
+  TBlock& Block;
+  TBlock::TBandWrites Writes;
+
   void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
-    FRuns.push_back({X, Y, N, FBytes.size()});
-    FBytes.insert(FBytes.end(), Values, Values + N);
+    Block.RaiseChannelRow(X, Y, Values, N, &Writes);
   }
-
-  void RaiseInto(TBlock& Block) const {
-    for (const TRun& R : FRuns) Block.RaiseChannelRow(R.X, R.Y, FBytes.data() + R.At, R.N);
-  }
-
-private:
-  struct TRun {
-    int X, Y, N;
-    std::size_t At;
-  };
-  std::vector<TRun> FRuns;
-  std::vector<std::uint8_t> FBytes;
 };
 
 // One pass with its coverage lines over lines FirstLine..LastLine: crossings, their order, the
@@ -416,22 +404,30 @@ void Scan(const TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Ax
 constexpr int SerialLines = 2 * TileSize;
 
 // Lines of one tile row (rows pass) or tile column (columns pass) are a band: the lines of a
-// band reach the tiles of their own tile row or column only. The bands are scanned on the
-// pass threads, and their coverage is raised into the block on this thread, band by band,
-// in the order one thread would raise it: the same tiles are made, in the same order.
+// band reach the tiles of their own tile row or column only, so the bands run on the pass
+// threads, each writing its own tiles. A tile is made where and as one thread would make it.
 template <class TCoverage>
 void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
                  int FirstLine, int LastLine) {
   if (LastLine - FirstLine < SerialLines || PassThreads() < 2)
     return Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
   const int FirstBand = TBlock::TileIndex(FirstLine);
-  std::vector<TRaiseLog> Logs(TBlock::TileIndex(LastLine) - FirstBand + 1);
-  ParallelFor(static_cast<int>(Logs.size()), [&](int K) {
-    const int Start = (FirstBand + K) * TileSize;
-    Scan<TCoverage>(Block, Edges, Axis, std::max(Start, FirstLine),
-                    std::min(Start + TileSize - 1, LastLine), Logs[K]);
-  });
-  for (const TRaiseLog& Log : Logs) Log.RaiseInto(Block);
+  std::vector<TBandSink> Bands(TBlock::TileIndex(LastLine) - FirstBand + 1, TBandSink{Block, {}});
+  const auto AddWrites = [&] {
+    for (const TBandSink& Band : Bands) Block.EndBandWrites(Band.Writes);
+  };
+  Block.BeginBandWrites();
+  try {
+    ParallelFor(static_cast<int>(Bands.size()), [&](int K) {
+      const int Start = (FirstBand + K) * TileSize;
+      Scan<TCoverage>(Block, Edges, Axis, std::max(Start, FirstLine),
+                      std::min(Start + TileSize - 1, LastLine), Bands[K]);
+    });
+  } catch (...) {
+    AddWrites();  // the tiles made before a band failed are held all the same
+    throw;
+  }
+  AddWrites();
 }
 
 }  // namespace
@@ -444,7 +440,8 @@ void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAx
     ScanInBands<TColumnCoverage>(Block, Edges, Axis, FirstLine, LastLine);
 }
 
-void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N,
+                             TBandWrites* Band) {
   if (Y < 0) return;
   if (X < 0) {
     Values -= X;
@@ -457,7 +454,7 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
   const auto RaiseTileRow = [&](int TX, const std::uint8_t* Row) {
     const TChannel* Tile = GetTile(TX, TY);
     if (!AnyAbove(Row, Tile ? Tile->Row(LY) : Absent)) return;
-    if (TChannel* T = WritableChannelTile(TX, TY)) RaiseBytes(T->Row(LY), Row);
+    if (TChannel* T = WritableTile(TX, TY, TTileKind::Channel, Band)) RaiseBytes(T->Row(LY), Row);
   };
   while (N > 0) {
     const int TX = TileIndex(X), LX = TileOffset(X);
