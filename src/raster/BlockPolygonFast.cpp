@@ -364,7 +364,7 @@ private:
   int FLast = -1;
 };
 
-// The writes of one band, to tiles of its own tile row or column.
+// The writes of a run of bands, to tiles of its own tile rows or columns.
 struct TBandSink {
   TBlock& Block;
   TBlock::TBandWrites Writes;
@@ -404,27 +404,31 @@ void Scan(const TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Ax
 constexpr int SerialLines = 2 * TileSize;
 
 // Lines of one tile row (rows pass) or tile column (columns pass) are a band: the lines of a
-// band reach the tiles of their own tile row or column only, so the bands run on the pass
-// threads, each writing its own tiles. A tile is made where and as one thread would make it.
+// band reach the tiles of their own tile row or column only, so runs of whole bands go to the
+// pass threads, each writing its own tiles. A tile is made where and as one thread would make
+// it. A few runs per thread even out their loads; more would each pay for their line buffers.
 template <class TCoverage>
 void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
                  int FirstLine, int LastLine) {
   if (LastLine - FirstLine < SerialLines || PassThreads() < 2)
     return Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
   const int FirstBand = TBlock::TileIndex(FirstLine);
-  std::vector<TBandSink> Bands(TBlock::TileIndex(LastLine) - FirstBand + 1, TBandSink{Block, {}});
+  const int Bands = TBlock::TileIndex(LastLine) - FirstBand + 1;
+  std::vector<TBandSink> Runs(std::min(Bands, 2 * PassThreads()), TBandSink{Block, {}});
   const auto AddWrites = [&] {
-    for (const TBandSink& Band : Bands) Block.EndBandWrites(Band.Writes);
+    for (const TBandSink& Run : Runs) Block.EndBandWrites(Run.Writes);
   };
   Block.BeginBandWrites();
   try {
-    ParallelFor(static_cast<int>(Bands.size()), [&](int K) {
-      const int Start = (FirstBand + K) * TileSize;
-      Scan<TCoverage>(Block, Edges, Axis, std::max(Start, FirstLine),
-                      std::min(Start + TileSize - 1, LastLine), Bands[K]);
+    ParallelFor(static_cast<int>(Runs.size()), [&](int K) {
+      const int Count = static_cast<int>(Runs.size());
+      const int First = (FirstBand + Bands * K / Count) * TileSize;
+      const int End = (FirstBand + Bands * (K + 1) / Count) * TileSize;
+      Scan<TCoverage>(Block, Edges, Axis, std::max(First, FirstLine),
+                      std::min(End - 1, LastLine), Runs[K]);
     });
   } catch (...) {
-    AddWrites();  // the tiles made before a band failed are held all the same
+    AddWrites();  // the tiles made before a run failed are held all the same
     throw;
   }
   AddWrites();
