@@ -157,10 +157,16 @@ struct TDiscGrid {
 
   TSampleRows SampleRows(i64 DY) const {
     TSampleRows R;
-    for (int I = 0; I <= Scale; ++I) {
-      const i64 T = RR - (DY + I) * (DY + I);
-      R.Reach[I] = T > 0 ? SquareRootFloor(T - 1) : -1;
-    }
+    for (int I = 0; I <= Scale; ++I) R.Reach[I] = Reach(DY + I);
+    return R;
+  }
+
+  // SampleRows(DY) from Above = SampleRows(DY - Scale): the top edge of the pixel row is the
+  // bottom edge of the row above.
+  TSampleRows SampleRowsBelow(const TSampleRows& Above, i64 DY) const {
+    TSampleRows R;
+    R.Reach[0] = Above.Reach[Scale];
+    for (int I = 1; I <= Scale; ++I) R.Reach[I] = Reach(DY + I);
     return R;
   }
 
@@ -244,6 +250,12 @@ struct TDiscGrid {
   i64 RR;
 
 private:
+  // The largest offset Z with Z * Z < RR - DZ^2 (-1 when there is none).
+  i64 Reach(i64 DZ) const {
+    const i64 T = RR - DZ * DZ;
+    return T > 0 ? SquareRootFloor(T - 1) : -1;
+  }
+
   // First..Last limited to the int range, where any clipped column range lies.
   static TRange Clamped(i64 First, i64 Last) {
     constexpr i64 Lo = -(i64{1} << 31), Hi = (i64{1} << 31) - 1;

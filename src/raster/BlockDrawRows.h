@@ -2,9 +2,10 @@
 
 // The row forms of the drawing primitives (private to src/raster). They give exactly the
 // pixels and tiles of the reference forms in BlockDraw.cpp, which go pixel by pixel through
-// the block's pixel API, but walk the pixels row by row and tile by tile: a tile's row is
-// fetched once per run of pixels in it, through the block's write accessors, the interior of
-// a disc is one run, and only the rim pixels are supersampled.
+// the block's pixel API, but walk the pixels row by row and tile by tile: a tile is fetched
+// through the block's write accessors once per run of pixels in it (a disc's colour tiles once
+// per tile row), a disc row's values come a vector at a time from the disc row kernels, which
+// supersample only the rim, and the interior of a disc is one run.
 
 #include <cstdint>
 
@@ -33,6 +34,5 @@ struct TBlockRows {
                          TRange Cols);
 
 private:
-  // The row of tile column TX that holds row Y, through the write accessor; in range.
-  static std::uint32_t* WritableColourRow(TBlock& B, int TX, int Y);
+  class TColourTileRows;
 };
