@@ -144,35 +144,36 @@ private:
   std::vector<std::uint8_t> FValues;
 };
 
-}  // namespace
-
-// The rows of one tile row of B's colour tiles at a time, in the tile columns of Cols, each
-// tile fetched through the write accessor on the first write to it in the tile row.
-class TBlockRows::TColourTileRows {
+// The tiles of one tile row at a time, in the tile columns of Cols, as a primitive fetched
+// them for writing (nullptr for those it did not yet), so that it fetches each once per tile
+// row.
+class TTileRows {
 public:
-  TColourTileRows(TBlock& B, TRange Cols)
-      : FBlock(B),
-        FFirstColumn(TBlock::TileIndex(Cols.First)),
+  explicit TTileRows(TRange Cols)
+      : FFirstColumn(TBlock::TileIndex(Cols.First)),
         FTiles(static_cast<std::size_t>(TBlock::TileIndex(Cols.Last) - FFirstColumn + 1)) {}
 
-  // Row Y of the tile in column TX, in range.
-  std::uint32_t* Row(int TX, int Y) {
-    const int TY = TBlock::TileIndex(Y);
-    if (TY != FTileRow) {
+  // The entry of tile column TX in the tile row of pixel row Y.
+  TChannel*& At(int TX, int Y) {
+    if (const int TY = TBlock::TileIndex(Y); TY != FTileRow) {
       std::fill(FTiles.begin(), FTiles.end(), nullptr);
       FTileRow = TY;
     }
-    TTC*& T = FTiles[static_cast<std::size_t>(TX - FFirstColumn)];
-    if (!T) T = FBlock.WritableColourTile(TX, TY);
-    return T->PixelRow(TBlock::TileOffset(Y));
+    return FTiles[static_cast<std::size_t>(TX - FFirstColumn)];
   }
 
 private:
-  TBlock& FBlock;
   int FFirstColumn;
   int FTileRow = -1;
-  std::vector<TTC*> FTiles;
+  std::vector<TChannel*> FTiles;
 };
+
+}  // namespace
+
+std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, TChannel*& Tile, int TX, int Y) {
+  if (!Tile) Tile = B.WritableColourTile(TX, TBlock::TileIndex(Y));
+  return static_cast<TTC*>(Tile)->PixelRow(TBlock::TileOffset(Y));
+}
 
 void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
                             bool IsSoft, std::uint32_t C) {
@@ -181,7 +182,7 @@ void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TR
   std::uint32_t Colours[TileSize];
   std::fill_n(Colours, TileSize, C);
   TDiscRowValues Alphas(Disc, Rows, Cols, A, IsSoft);
-  TColourTileRows Tiles(B, Cols);
+  TTileRows Tiles(Cols);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     const TDiscRow R = Disc.Row(DY, Samples, Cols);
     if (R.Some.Empty()) return;
@@ -189,7 +190,8 @@ void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TR
     ForEachTileRun(R.Some, [&](int TX, TRange Run) {
       // Whole vectors: the pixels beside the run take opacity 0, which keeps them.
       const int First = Run.First & -VectorPixels, End = (Run.Last | (VectorPixels - 1)) + 1;
-      Blend(Tiles.Row(TX, Y) + TBlock::TileOffset(First), Colours, Alphas.At(First), End - First);
+      Blend(WritableColourRow(B, Tiles.At(TX, Y), TX, Y) + TBlock::TileOffset(First), Colours,
+            Alphas.At(First), End - First);
     });
   });
 }
@@ -198,14 +200,16 @@ void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, T
                              bool IsSoft, bool Large) {
   if (Rows.Empty() || Cols.Empty()) return;
   TDiscRowValues Values(Disc, Rows, Cols, A, IsSoft);
+  TTileRows Tiles(Cols);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     // A small disc counts the samples of every pixel of its square.
     const TDiscRow R = Large ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
     if (R.Some.Empty()) return;
     Values.Fill(DY, Samples, R);
     // Whole tile rows: 0 raises nothing.
-    const TRange Tiles = TileRowsAround(R.Some);
-    B.RaiseChannelRow(Tiles.First, Y, Values.At(Tiles.First), Length(Tiles));
+    ForEachTileRun(R.Some, [&](int TX, TRange) {
+      B.RaiseChannelTileRow(TX, Y, Values.At(TX * TileSize), Tiles.At(TX, Y));
+    });
   });
 }
 
@@ -249,7 +253,7 @@ void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGri
   std::uint32_t Colours[TileSize];
   // The falloff itself: a soft disc of strength 256 on its interior.
   TDiscRowValues Alphas(Disc, Rows, Cols, 256, true);
-  TColourTileRows Tiles(B, Cols);
+  TTileRows Tiles(Cols);
   TBoxSums Box(Source, S, Cols, Rows.First);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     const std::vector<TRgbSum>& Sums = Box.NextRow();
@@ -259,8 +263,8 @@ void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGri
     ForEachTileRun(All, [&](int TX, TRange Run) {
       for (int X = Run.First; X <= Run.Last; ++X)
         Colours[X - Run.First] = RgbColourOf(Sums[X - Cols.First], DivideByN);
-      BlendRun(Tiles.Row(TX, Y) + TBlock::TileOffset(Run.First), Colours, Alphas.At(Run.First),
-               Length(Run));
+      BlendRun(WritableColourRow(B, Tiles.At(TX, Y), TX, Y) + TBlock::TileOffset(Run.First),
+               Colours, Alphas.At(Run.First), Length(Run));
     });
   });
 }

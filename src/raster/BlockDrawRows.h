@@ -34,5 +34,7 @@ struct TBlockRows {
                          TRange Cols);
 
 private:
-  class TColourTileRows;
+  // Row Y of the colour tile in column TX (in range), through the write accessor unless Tile
+  // holds it already, as it does after the call.
+  static std::uint32_t* WritableColourRow(TBlock& B, TChannel*& Tile, int TX, int Y);
 };
