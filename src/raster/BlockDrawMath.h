@@ -115,6 +115,10 @@ inline i64 SpanValue(i64 HW, i64 C, i64 V, i64 P, TSubPositions How) {
 // How many of a pixel's four corners lie inside a disc.
 enum class TCover { None, Some, All };
 
+// The rim pixels of a disc, whose samples are counted: those of its square that its corners
+// tell (some corner inside, not all), or every pixel of the square, as a small disc has it.
+enum class TDiscRim : bool { WholeSquare, ByCorners };
+
 // The pixels of one row of a disc's square: those with some corner inside (the rim and the
 // interior) and those with every corner inside (the interior); the interior lies within.
 struct TDiscRow {
@@ -185,27 +189,26 @@ struct TDiscGrid {
 
   // A times the share N / Scale^2 of the rim pixel's samples inside (times the falloff when
   // soft).
-  i64 RimValue(i64 N, i64 DX, i64 DY, i64 A, bool IsSoft) const {
-    if (!IsSoft) return (A * N) / (Scale * Scale);
+  i64 RimValue(i64 N, i64 DX, i64 DY, i64 A, Soft S) const {
+    if (S == Soft::No) return (A * N) / (Scale * Scale);
     return N == 0 ? 0 : ((A * N * Falloff(DX, DY)) >> 8) / (Scale * Scale);
   }
 
-  i64 RimValue(i64 DX, i64 DY, i64 A, bool IsSoft) const {
-    return RimValue(SamplesInside(DX, DY), DX, DY, A, IsSoft);
+  i64 RimValue(i64 DX, i64 DY, i64 A, Soft S) const {
+    return RimValue(SamplesInside(DX, DY), DX, DY, A, S);
   }
 
   // A inside (times the falloff when soft).
-  i64 InteriorValue(i64 DX, i64 DY, i64 A, bool IsSoft) const {
-    return IsSoft ? (A * Falloff(DX, DY)) >> 8 : A;
+  i64 InteriorValue(i64 DX, i64 DY, i64 A, Soft S) const {
+    return S == Soft::Yes ? (A * Falloff(DX, DY)) >> 8 : A;
   }
 
   // The value V a disc of strength A gives the pixel at (DX, DY): the interior value inside,
-  // the rim value on the rim; False when every corner is outside. Without TestCorners every
-  // pixel counts as a rim pixel.
-  bool Value(i64 DX, i64 DY, i64 A, bool IsSoft, bool TestCorners, i64& V) const {
-    const TCover In = TestCorners ? Corners(DX, DY) : TCover::Some;
+  // the rim value on the rim; False when every corner is outside.
+  bool Value(i64 DX, i64 DY, i64 A, Soft S, TDiscRim Rim, i64& V) const {
+    const TCover In = Rim == TDiscRim::ByCorners ? Corners(DX, DY) : TCover::Some;
     if (In == TCover::None) return false;
-    V = In == TCover::All ? InteriorValue(DX, DY, A, IsSoft) : RimValue(DX, DY, A, IsSoft);
+    V = In == TCover::All ? InteriorValue(DX, DY, A, S) : RimValue(DX, DY, A, S);
     return true;
   }
 

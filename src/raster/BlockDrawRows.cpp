@@ -70,11 +70,11 @@ class TDiscRowValues {
 public:
   using TSampleRows = typename TDiscGrid<Scale>::TSampleRows;
 
-  TDiscRowValues(const TDiscGrid<Scale>& Disc, TRange Rows, TRange Cols, i64 A, bool IsSoft)
+  TDiscRowValues(const TDiscGrid<Scale>& Disc, TRange Rows, TRange Cols, i64 A, Soft S)
       : FDisc(Disc),
         FA(A),
-        FIsSoft(IsSoft),
-        FKernel(KernelsTake(Rows, Cols) ? KernelOf(IsSoft) : nullptr),
+        FSoft(S),
+        FKernel(KernelsTake(Rows, Cols) ? KernelOf(S) : nullptr),
         FFirst(TileRowsAround(Cols).First),
         FValues(static_cast<std::size_t>(Length(TileRowsAround(Cols)))) {}
 
@@ -94,9 +94,9 @@ public:
   std::uint8_t* At(int X) { return FValues.data() + (X - FFirst); }
 
 private:
-  static TDiscCoverageRowKernel KernelOf(bool IsSoft) {
+  static TDiscCoverageRowKernel KernelOf(Soft S) {
     const TRowKernels& K = RowKernels(ActiveKernelPath());
-    return IsSoft ? K.SoftDisc : K.HardDisc;
+    return S == Soft::Yes ? K.SoftDisc : K.HardDisc;
   }
 
   // The kernels' bounds (PixelKernels.h) on the square; the reaches stay below the radius in
@@ -108,15 +108,16 @@ private:
     const i64 DY =
         std::max(std::abs(FDisc.RowOffset(Rows.First)), std::abs(FDisc.RowOffset(Rows.Last)));
     if (FA < 0 || FA > 256 || DX >= Limit) return false;
-    return !FIsSoft || (FDisc.RR > 0 && FDisc.RR < (1 << 24) && DX * DX + DY * DY < Limit);
+    return FSoft == Soft::No ||
+           (FDisc.RR > 0 && FDisc.RR < (1 << 24) && DX * DX + DY * DY < Limit);
   }
 
   void FillByKernel(i64 DY, const TSampleRows& Samples, const TDiscRow& R) {
     const TRange Interior = R.All.Within(R.Some);
     TDiscCoverageRow Row{static_cast<std::int32_t>(FDisc.ColumnOffset(R.Some.First)),
                          Scale,
-                         FIsSoft ? static_cast<std::int32_t>(DY * DY) : 0,
-                         FIsSoft ? static_cast<std::int32_t>(FDisc.RR) : 0,
+                         FSoft == Soft::Yes ? static_cast<std::int32_t>(DY * DY) : 0,
+                         FSoft == Soft::Yes ? static_cast<std::int32_t>(FDisc.RR) : 0,
                          static_cast<std::int32_t>(FA),
                          {},
                          Interior.First - R.Some.First,
@@ -130,15 +131,15 @@ private:
       const i64 DX = FDisc.ColumnOffset(X);
       const i64 V =
           X >= R.All.First && X <= R.All.Last
-              ? FDisc.InteriorValue(DX, DY, FA, FIsSoft)
-              : FDisc.RimValue(TDiscGrid<Scale>::SamplesInside(Samples, DX), DX, DY, FA, FIsSoft);
+              ? FDisc.InteriorValue(DX, DY, FA, FSoft)
+              : FDisc.RimValue(TDiscGrid<Scale>::SamplesInside(Samples, DX), DX, DY, FA, FSoft);
       *At(X) = static_cast<std::uint8_t>(V);
     }
   }
 
   const TDiscGrid<Scale>& FDisc;
   i64 FA;
-  bool FIsSoft;
+  Soft FSoft;
   TDiscCoverageRowKernel FKernel;
   int FFirst;
   std::vector<std::uint8_t> FValues;
@@ -176,12 +177,12 @@ std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, TChannel*& Tile, int TX,
 }
 
 void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
-                            bool IsSoft, std::uint32_t C) {
+                            Soft S, std::uint32_t C) {
   if (Rows.Empty() || Cols.Empty()) return;
   const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
   std::uint32_t Colours[TileSize];
   std::fill_n(Colours, TileSize, C);
-  TDiscRowValues Alphas(Disc, Rows, Cols, A, IsSoft);
+  TDiscRowValues Alphas(Disc, Rows, Cols, A, S);
   TTileRows Tiles(Cols);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     const TDiscRow R = Disc.Row(DY, Samples, Cols);
@@ -197,13 +198,14 @@ void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TR
 }
 
 void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, TRange Cols, i64 A,
-                             bool IsSoft, bool Large) {
+                             Soft S, TDiscRim Rim) {
   if (Rows.Empty() || Cols.Empty()) return;
-  TDiscRowValues Values(Disc, Rows, Cols, A, IsSoft);
+  TDiscRowValues Values(Disc, Rows, Cols, A, S);
   TTileRows Tiles(Cols);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     // A small disc counts the samples of every pixel of its square.
-    const TDiscRow R = Large ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
+    const TDiscRow R =
+        Rim == TDiscRim::ByCorners ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
     if (R.Some.Empty()) return;
     Values.Fill(DY, Samples, R);
     // Whole tile rows: 0 raises nothing.
@@ -252,7 +254,7 @@ void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGri
   const auto DivideByN = [&ByN](i64 V) { return ByN.Divide(V); };
   std::uint32_t Colours[TileSize];
   // The falloff itself: a soft disc of strength 256 on its interior.
-  TDiscRowValues Alphas(Disc, Rows, Cols, 256, true);
+  TDiscRowValues Alphas(Disc, Rows, Cols, 256, Soft::Yes);
   TTileRows Tiles(Cols);
   TBoxSums Box(Source, S, Cols, Rows.First);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {

@@ -88,7 +88,7 @@ void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uin
       continue;
     }
     const int W = 32 - std::min<int>(M[I], 31);
-    std::uint32_t V = 0xFF000000u;
+    std::uint32_t V = TopByte;
     for (int K = 0; K < 24; K += 8) {
       int Sum = (W - 1) * static_cast<int>(S.Mid[I] >> K & 0xFF);
       for (const std::uint32_t* Row : {S.Above, S.Mid, S.Below})

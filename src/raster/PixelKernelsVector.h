@@ -21,6 +21,7 @@
 #endif
 
 #include "PixelKernels.h"
+#include "TrueCnvs.h"
 
 // The division of the masked blur: q div d for the divisors d = 8 + w (9 .. 38, and 39 and 40
 // where m <= 1 copies instead) and every q up to 255 d is (q x Reciprocal(d)) shr Shift. The
@@ -78,7 +79,6 @@ struct TVectorKernels {
   using I32 = typename TVectorOf<std::int32_t, Bytes>::Type;
 
   static constexpr int PixelsPerVector = Bytes / 4;
-  static constexpr std::uint32_t TopByte = 0xFF000000u;
 
   [[gnu::always_inline]] static U8 Min(U8 A, U8 B) { return A < B ? A : B; }
 
