@@ -196,6 +196,8 @@ EventWriter& EventWriter::End() { return Code(EventCode::End); }
 bool EventWriter::SaveToFile(const std::string& FileName) const {
   std::FILE* File = std::fopen(FileName.c_str(), "wb");
   if (!File) return false;
-  const bool Written = std::fwrite(FBytes.data(), 1, FBytes.size(), File) == FBytes.size();
+  // An empty writer's buffer may be null, which fwrite must not be given.
+  const bool Written =
+      FBytes.empty() || std::fwrite(FBytes.data(), 1, FBytes.size(), File) == FBytes.size();
   return std::fclose(File) == 0 && Written;
 }

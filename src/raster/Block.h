@@ -180,10 +180,11 @@ private:
   // shared with Fresh (made on first use): the tiles an operation creates without writing
   // them are one.
   void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh);
+  // Which coordinates a mirror turns round: a flip turns one, the half turn both.
+  enum class TMirror : std::uint8_t { AlongX, AlongY, AlongBoth };
   // The whole-canvas rebuild behind the flips and the half turn (BlockTransform.cpp): pixel
   // (x, y) of the W x H area := Src's pixel (RefW - 1 - x or x, RefH - 1 - y or y).
-  void MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, bool MirrorX,
-                  bool MirrorY);
+  void MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, TMirror Axes);
   // The value of a tile fresh from the write path.
   std::uint32_t FreshValue(TTileKind Kind) const;
   // Shared by FillRect and FillChannelRect: every in-range piece of (X, Y, W, H) holds

@@ -193,8 +193,9 @@ void MakeAndPut(const std::vector<TAreaTile>& Area, const TGroups& G, TRowLocal 
 
 // Pixel (x, y) of the W x H area := Src's pixel (x', y'), x' = RefW - 1 - x when mirrored
 // along x, else x (y' likewise); the rest of this block's pixels stay.
-void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, bool MirrorX,
-                        bool MirrorY) {
+void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, TMirror Axes) {
+  const bool MirrorX = Axes != TMirror::AlongY;
+  const bool MirrorY = Axes != TMirror::AlongX;
   const std::vector<TAreaTile> Area = AreaTiles(*this, W, H);
   // The first and last source column (or row) of a run of N from Start.
   const auto Ends = [](long long Start, int N, int Ref, bool Mirror) {
@@ -245,12 +246,12 @@ void TBlock::MirrorFrom(const TBlock& Src, int W, int H, int RefW, int RefH, boo
       [&](const TAreaTile& A, const TTileRef& T) { PutTile(A.TX, A.TY, T); });
 }
 
-void TBlock::FlipVertical() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, false, true); }
+void TBlock::FlipVertical() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, TMirror::AlongY); }
 
-void TBlock::FlipHorizontal() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, true, false); }
+void TBlock::FlipHorizontal() { MirrorFrom(*this, FWidth, FHeight, FWidth, FHeight, TMirror::AlongX); }
 
 void TBlock::Rotate180To(TBlock& Dst) const {
-  Dst.MirrorFrom(*this, FWidth, FHeight, Dst.FWidth, Dst.FHeight, true, true);
+  Dst.MirrorFrom(*this, FWidth, FHeight, Dst.FWidth, Dst.FHeight, TMirror::AlongBoth);
 }
 
 // Every pixel of the canvas := its bitwise complement, all 32 bits. A tile this block alone

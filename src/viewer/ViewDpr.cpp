@@ -153,10 +153,13 @@ std::vector<std::string> ArgumentsOf(int argc, char* argv[]) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
+// Whether Qt has yet taken its own options out of the command line.
+enum class TQtOptions { StillIn, TakenOut };
+
 // Prints the help, the version or a usage error when the command line asks for one or
 // makes one; the exit code then, else nothing. An option it does not know counts only once
-// Qt has taken its own options out (AfterQt).
-std::optional<int> AnswerAtOnce(const TViewerCommandLine& Options, bool AfterQt) {
+// Qt has taken its own options out.
+std::optional<int> AnswerAtOnce(const TViewerCommandLine& Options, TQtOptions Qt) {
   using TAction = TViewerCommandLine::TAction;
   switch (Options.Action) {
     case TAction::ShowHelp:
@@ -166,7 +169,7 @@ std::optional<int> AnswerAtOnce(const TViewerCommandLine& Options, bool AfterQt)
       std::fputs(ViewerVersionText().c_str(), stdout);
       return 0;
     case TAction::Refuse:
-      if (!AfterQt && !Options.UnknownOption.empty()) return {};
+      if (Qt == TQtOptions::StillIn && !Options.UnknownOption.empty()) return {};
       std::fprintf(stderr, "tessera-viewer: %s\nTry 'tessera-viewer --help'.\n",
                    Options.Complaint.c_str());
       return 2;
@@ -195,8 +198,8 @@ int RunFirstStart(const TViewerCommandLine& Options, TSingleInstance* Instance) 
 
 int RunViewer(int argc, char* argv[]) {
   // Answered before Qt starts where possible, so no display is needed.
-  if (const auto Code = AnswerAtOnce(ParseViewerCommandLine(ArgumentsOf(argc, argv)), false))
-    return *Code;
+  const TViewerCommandLine BeforeQt = ParseViewerCommandLine(ArgumentsOf(argc, argv));
+  if (const auto Code = AnswerAtOnce(BeforeQt, TQtOptions::StillIn)) return *Code;
   QApplication Application(argc, argv);
   // What desktops match the windows to the launcher and its icon by.
   QGuiApplication::setDesktopFileName(DesktopId);
@@ -204,7 +207,7 @@ int RunViewer(int argc, char* argv[]) {
   // Qt has taken its options out; file names stay their own bytes, as decoded text would lose
   // any that are not valid in the locale.
   const TViewerCommandLine Options = ParseViewerCommandLine(ArgumentsOf(argc, argv));
-  if (const auto Code = AnswerAtOnce(Options, true)) return *Code;
+  if (const auto Code = AnswerAtOnce(Options, TQtOptions::TakenOut)) return *Code;
   const QString Directory = RuntimeDirectory();
   if (Directory.isEmpty()) {
     std::fputs("tessera-viewer: no folder of this user's own for the single-instance lock; "

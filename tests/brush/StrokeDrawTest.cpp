@@ -13,6 +13,7 @@
 #include "brush/Stroke.h"
 #include "raster/Block.h"
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -37,31 +38,12 @@ struct TScene {
   void Segment(TStroke& S) { S.DrawSegment(Work, Coverage, Layer); }
 };
 
-// Equal canvases, or the first pixel (row by row) where they differ.
-template <class TRead>
-::testing::AssertionResult SameCanvas(const char* What, TRead Want, TRead Got) {
-  for (int Y = 0; Y < SceneHeight; ++Y) {
-    for (int X = 0; X < SceneWidth; ++X) {
-      if (Want(X, Y) != Got(X, Y)) {
-        return ::testing::AssertionFailure() << What << " pixel (" << X << ", " << Y << ") is 0x"
-                                             << std::hex << Got(X, Y) << ", wanted 0x"
-                                             << Want(X, Y);
-      }
-    }
-  }
+// The coverage, then the work image, alike over the scene's canvas.
+::testing::AssertionResult SameScene(const TScene& Got, const TScene& Want) {
+  if (auto R = SamePixels(Got.Coverage, Want.Coverage, TPixelKind::Channel); !R)
+    return R << " in the coverage";
+  if (auto R = SamePixels(Got.Work, Want.Work); !R) return R << " in the work image";
   return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult SameScene(const TScene& Want, const TScene& Got) {
-  using TRead = std::function<std::uint32_t(int, int)>;
-  auto Coverage = [](const TScene& S) -> TRead {
-    return [&S](int X, int Y) { return std::uint32_t{S.Coverage.GetChannelPixel(X, Y)}; };
-  };
-  auto Work = [](const TScene& S) -> TRead {
-    return [&S](int X, int Y) { return S.Work.GetPixel(X, Y); };
-  };
-  ::testing::AssertionResult R = SameCanvas("coverage", Coverage(Want), Coverage(Got));
-  return R ? SameCanvas("work image", Work(Want), Work(Got)) : R;
 }
 
 void SetBrush(TStroke& S, TToolKind Kind, float Radius) {
@@ -173,7 +155,7 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
     SetBrush(S, C.Kind, C.Radius);
     for (const TSegment& G : C.Segments) Got.Line(S, G.X0, G.Y0, G.P0, G.X1, G.Y1, G.P1);
     C.Expected(Want);
-    EXPECT_TRUE(SameScene(Want, Got));
+    EXPECT_TRUE(SameScene(Got, Want));
     EXPECT_EQ(S.StepCount(), C.Steps);
   }
 }
@@ -313,13 +295,13 @@ TEST(StrokeSamples, SegmentsWalkWithCurvedPressuresWhileTheHistoryKeepsTheRawOne
   S.AddSample(30, 10, 1.0f);  // drawn point (20, 10) with pressure 0.5
   Got.Segment(S);
   Want.Line(Direct, 10, 10, 0.0f, 20, 10, 0.25f);
-  EXPECT_TRUE(SameScene(Want, Got)) << "first segment";
+  EXPECT_TRUE(SameScene(Got, Want)) << "first segment";
   EXPECT_EQ(S.SamplePressure()[1], 0.5f);
 
   S.AddSample(50, 10, 1.0f);  // drawn point (35, 10) with pressure (1 + 0.5) / 2
   Got.Segment(S);
   Want.Line(Direct, 20, 10, 0.25f, 35, 10, 0.5625f);
-  EXPECT_TRUE(SameScene(Want, Got)) << "second segment";
+  EXPECT_TRUE(SameScene(Got, Want)) << "second segment";
   EXPECT_EQ(S.StepCount(), Direct.StepCount());
 }
 
@@ -333,7 +315,7 @@ TEST(StrokeSamples, FirstDabOfAStrokeIsInvisibleWithPressureOpacity) {
   Scene.Segment(S);
   EXPECT_EQ(S.StepCount(), 1);
   EXPECT_FALSE(S.SegmentRegion().Empty);
-  EXPECT_TRUE(SameScene(TScene{}, Scene));
+  EXPECT_TRUE(SameScene(Scene, TScene{}));
 }
 
 // --- Dab radius ----------------------------------------------------------------------------
@@ -475,7 +457,7 @@ TEST(StrokeMixer, DabColourFadesToTheBrushAndFollowsTheCanvas) {
               C.Carried);
     EXPECT_EQ(S.MixPixels().GetPixel(1, 0), C.DabColour);
     Want.Work.DrawColourDisc(C.DabColour, Soft::No, 20.5f, 20.5f, 3.0f, 0.35f);
-    EXPECT_TRUE(SameScene(Want, Got));
+    EXPECT_TRUE(SameScene(Got, Want));
   }
 }
 
@@ -529,7 +511,7 @@ TEST(StrokeMixer, PressureScalesRadiusFromAThirdAndOpacityFrom035) {
   S.BeginStroke(Got.Layer, 0, 30, 30, 1.0f);
   Got.Line(S, 30, 30, 0.5f, 30, 30, 0.5f);
   Want.Work.DrawColourDisc(0xFF00FF00u, Soft::No, 30.5f, 30.5f, 8.0f, 0.35f * 0.5f);
-  EXPECT_TRUE(SameScene(Want, Got));
+  EXPECT_TRUE(SameScene(Got, Want));
 }
 
 // --- Blur, eraser and soften ---------------------------------------------------------------
@@ -555,8 +537,8 @@ TEST(StrokeDabs, BlurAveragesTheUntouchedLayerWithSpreadTruncOfRTimesMixOver100)
     Want.Work.DrawBlurDisc(Want.Layer, 4, CX, 10.5f, Radius);
     Spread3.Work.DrawBlurDisc(Spread3.Layer, 3, CX, 10.5f, Radius);
   }
-  EXPECT_TRUE(SameScene(Want, Got));
-  EXPECT_FALSE(SameScene(Spread3, Got)) << "the scene must tell spread 3 from 4";
+  EXPECT_TRUE(SameScene(Got, Want));
+  EXPECT_FALSE(SameScene(Got, Spread3)) << "the scene must tell spread 3 from 4";
 }
 
 TEST(StrokeDabs, EraserPaintsTheLayerBackColourWithPressureOpacity) {
@@ -571,7 +553,7 @@ TEST(StrokeDabs, EraserPaintsTheLayerBackColourWithPressureOpacity) {
   S.SetSoftEdge(true);
   Got.Line(S, 15, 15, 0.5f, 15, 15, 0.5f);
   Want.Work.DrawColourDisc(0x00000000, Soft::Yes, 15.5f, 15.5f, 4.0f, 0.5f);
-  EXPECT_TRUE(SameScene(Want, Got));
+  EXPECT_TRUE(SameScene(Got, Want));
 }
 
 TEST(StrokeDabs, SoftenDabsAreSoftCoverageOfTrunc32TimesPressure) {
@@ -585,7 +567,7 @@ TEST(StrokeDabs, SoftenDabsAreSoftCoverageOfTrunc32TimesPressure) {
     SetBrush(S, TToolKind::Soften, 6.0f);
     Got.Line(S, 10, 10, C.Pressure, 10, 10, C.Pressure);
     Want.Coverage.DrawChannelDisc(C.Value, 10.5f, 10.5f, 6.0f, 1.0f, Soft::Yes);
-    EXPECT_TRUE(SameScene(Want, Got)) << "pressure " << C.Pressure;
+    EXPECT_TRUE(SameScene(Got, Want)) << "pressure " << C.Pressure;
   }
 }
 
@@ -610,7 +592,7 @@ TEST(StrokeWalk, ImpossibleInputsDrawNothingAndStayDefined) {
     const TSegment& G = C.Segment;
     Scene.Line(S, G.X0, G.Y0, G.P0, G.X1, G.Y1, G.P1);
     EXPECT_EQ(S.StepCount(), 0) << C.Name;
-    EXPECT_TRUE(SameScene(TScene{}, Scene)) << C.Name;
+    EXPECT_TRUE(SameScene(Scene, TScene{})) << C.Name;
   }
 }
 

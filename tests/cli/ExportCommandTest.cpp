@@ -222,12 +222,12 @@ TEST(ExportCommand, LetterboxesATurnedCanvasIntoTheLargestFrame) {
       return Blocks > 1 && Y >= 30 ? Blue : White;
     };
   };
-  EXPECT_EQ(FirstDifference(Frame(1), Portrait(2)), "") << "the cover";
-  EXPECT_EQ(FirstDifference(Frame(2), Landscape(0)), "") << "step 1";
-  EXPECT_EQ(FirstDifference(Frame(3), Landscape(1)), "") << "step 2";
-  EXPECT_EQ(FirstDifference(Frame(4), Portrait(1)), "") << "step 3";
-  EXPECT_EQ(FirstDifference(Frame(5), Portrait(2)), "") << "step 4";
-  EXPECT_EQ(FirstDifference(Frame(6), Portrait(2)), "") << "step 5, the end";
+  EXPECT_TRUE(PictureIs(Frame(1), Portrait(2))) << "the cover";
+  EXPECT_TRUE(PictureIs(Frame(2), Landscape(0))) << "step 1";
+  EXPECT_TRUE(PictureIs(Frame(3), Landscape(1))) << "step 2";
+  EXPECT_TRUE(PictureIs(Frame(4), Portrait(1))) << "step 3";
+  EXPECT_TRUE(PictureIs(Frame(5), Portrait(2))) << "step 4";
+  EXPECT_TRUE(PictureIs(Frame(6), Portrait(2))) << "step 5, the end";
 }
 
 }  // namespace

@@ -62,8 +62,7 @@ TEST(Render, StopsAfterTheAskedStepOrProgress) {
     const QImage Picture = Rendered(File, Png, C.Options);
     EXPECT_EQ(Picture.size(), QSize(8, 6)) << C.Name;
     EXPECT_EQ(PngKind(Png), "8-bit RGB") << C.Name;
-    EXPECT_EQ(FirstDifference(Picture, [&](int X, int Y) { return TwoBlocksPixel(X, Y, C.Blocks); }),
-              "")
+    EXPECT_TRUE(PictureIs(Picture, [&](int X, int Y) { return TwoBlocksPixel(X, Y, C.Blocks); }))
         << C.Name;
   }
 }
@@ -78,8 +77,7 @@ TEST(Render, WritesTheCanvasSurfaceWithoutItsTopByte) {
   Replay.Run();
   const TTC& Canvas = Replay.Paper().Canvas();
   ASSERT_EQ(Picture.size(), QSize(Canvas.Width(), Canvas.Height()));
-  EXPECT_EQ(FirstDifference(Picture, [&](int X, int Y) { return Canvas.GetPixel(X, Y) & 0xFFFFFFu; }),
-            "");
+  EXPECT_TRUE(PictureIs(Picture, [&](int X, int Y) { return Canvas.GetPixel(X, Y) & 0xFFFFFFu; }));
 }
 
 TEST(Render, TheDemoStartsWhiteAndEndsAsAtTheEnd) {
@@ -89,8 +87,8 @@ TEST(Render, TheDemoStartsWhiteAndEndsAsAtTheEnd) {
   const QImage SetUp = Rendered(File, QString::fromStdString(First.Path()), {"--steps", "1"});
   const QImage AtEnd = Rendered(File, QString::fromStdString(Last.Path()), {"--at", "100"});
   EXPECT_EQ(SetUp.size(), QSize(DemoWidth, DemoHeight));
-  EXPECT_EQ(FirstDifference(SetUp, [](int, int) { return 0xFFFFFFu; }), "");
-  EXPECT_EQ(FirstDifference(AtEnd, [&](int X, int Y) { return Whole.pixel(X, Y) & 0xFFFFFFu; }), "");
+  EXPECT_TRUE(PictureIs(SetUp, [](int, int) { return 0xFFFFFFu; }));
+  EXPECT_TRUE(SamePicture(AtEnd, Whole));
 }
 
 TEST(Render, ThumbnailsKeepTheAspect) {
@@ -135,7 +133,7 @@ TEST(Render, WritesThePictureKindTheExtensionNames) {
     EXPECT_TRUE(Written.read(4).startsWith(C.Start)) << C.Name;
     EXPECT_EQ(Picture.size(), QSize(8, 6)) << C.Name;
     if (C.Lossless) {
-      EXPECT_EQ(FirstDifference(Picture, [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }), "")
+      EXPECT_TRUE(PictureIs(Picture, [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }))
           << C.Name;
     }
   }
@@ -146,7 +144,7 @@ TEST(Render, WritesThePictureKindTheExtensionNames) {
   EXPECT_EQ(ToStdout.exitCode(), 0) << ToStdout.readAllStandardError().toStdString();
   QImage Streamed;
   EXPECT_TRUE(Streamed.loadFromData(ToStdout.readAllStandardOutput(), "PNG"));
-  EXPECT_EQ(FirstDifference(Streamed, [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }), "");
+  EXPECT_TRUE(PictureIs(Streamed, [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }));
   EXPECT_FALSE(QFileInfo::exists("-"));
 
   for (const char* Other : {"g.tif", "h.txt", "i.vur", "j.png.gz"}) {

@@ -43,7 +43,7 @@ TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
   }
   const QString Same = QString::fromStdString(Folder.Path()) + "/same.png";
   ASSERT_EQ(Tessera({"thumbnail", File, Same, "8"}).Status, 0);
-  EXPECT_EQ(FirstDifference(QImage(Same), [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }), "")
+  EXPECT_TRUE(PictureIs(QImage(Same), [](int X, int Y) { return TwoBlocksPixel(X, Y, 2); }))
       << "a box of the picture's size gives the finished picture as it is";
 }
 

@@ -303,10 +303,7 @@ TEST_F(Thumbnailer, WritesTheFinishedPictureFittedAsAPngWhateverTheName) {
     const QImage Picture(QString::fromStdString(Out), "PNG");
     ASSERT_EQ(Picture.size(), C.Expected) << C.Output;
     const QImage Expected = Thumbnail(Finished, C.Expected);
-    EXPECT_EQ(
-        FirstDifference(Picture, [&](int X, int Y) { return Expected.pixel(X, Y) & 0xFFFFFFu; }),
-        "")
-        << C.Output;
+    EXPECT_TRUE(SamePicture(Picture, Expected)) << C.Output;
   }
   EXPECT_EQ(Listing(Inputs()), std::vector<std::string>{"demo.vur"});
 }

@@ -2,27 +2,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "document/Paper.h"
-#include "layers/BlockCompare.h"
 #include "raster/Parallel.h"
+#include "support/PixelCompare.h"
 
 namespace {
-
-// Every pixel of the canvas surface equals Expected(x, y).
-template <class TExpected>
-testing::AssertionResult CanvasIs(const TTC& Canvas, TExpected Expected) {
-  for (int Y = 0; Y < Canvas.Height(); ++Y)
-    for (int X = 0; X < Canvas.Width(); ++X) {
-      const std::uint32_t Want = Expected(X, Y);
-      const std::uint32_t Got = Canvas.PixelRow(Y)[X];
-      if (Got != Want)
-        return testing::AssertionFailure() << "canvas pixel (" << X << ", " << Y << ") is "
-                                           << Hex(Got) << ", expected " << Hex(Want);
-    }
-  return testing::AssertionSuccess();
-}
 
 TEST(Paper, Titles) {
   struct Case {
@@ -55,9 +40,9 @@ TEST(Paper, Titles) {
 TEST(Paper, StartUpDocumentIsWhite) {
   TPaper P;
   P.SetUp("NONAME", 256, 256);
-  EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFFFFFFFu; }));
+  EXPECT_TRUE(BitmapIs(P.Canvas(), [](int, int) { return 0xFFFFFFFFu; }));
   P.RecompositeAll();
-  EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFFFFFFFu; }));
+  EXPECT_TRUE(BitmapIs(P.Canvas(), [](int, int) { return 0xFFFFFFFFu; }));
   ASSERT_NE(P.LayerMng(), nullptr);
   EXPECT_EQ(P.LayerMng()->LastIndex(), 0);
 }
@@ -72,7 +57,7 @@ TEST(Paper, NeverSetUpCompositesAndRepaintsNothingHarmful) {
   P.ScaleCanvas(10, 10);
   P.RotateCanvas(TTurn::Clockwise);
   EXPECT_EQ(P.Canvas().Width(), 4);
-  EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFF000000u; }));
+  EXPECT_TRUE(BitmapIs(P.Canvas(), [](int, int) { return 0xFF000000u; }));
   EXPECT_EQ(Tiles.HeldBytes(), 0u);
 }
 
@@ -83,9 +68,9 @@ TEST(Paper, RecompositeRectComposesOnlyItsRectangle) {
   P.LayerMng()->SetPaperColour(0x00FF0000);
   P.RecompositeRect(20, 15, 0, 10);  // zero width: unchanged
   P.RecompositeRect(20, 15, 10, -1);
-  EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFFFFFFFu; }));
+  EXPECT_TRUE(BitmapIs(P.Canvas(), [](int, int) { return 0xFFFFFFFFu; }));
   P.RecompositeRect(-5, 20, 30, 100);
-  EXPECT_TRUE(CanvasIs(P.Canvas(), [](int X, int Y) {
+  EXPECT_TRUE(BitmapIs(P.Canvas(), [](int X, int Y) {
     if (X >= 25 || Y < 20) return 0xFFFFFFFFu;
     return X >= 10 && Y < 40 ? 0xFF330000u : 0xFFFF0000u;  // red paper times 0x336699
   }));
@@ -101,7 +86,7 @@ TEST(Paper, WithAllLayersHiddenTheCanvasIsPaper) {
   P.LayerMng()->SetVisible(1, false);
   P.LayerMng()->SetPaperColour(0x00ABCDEF);
   P.RecompositeAll();
-  EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0xFFABCDEFu; }));
+  EXPECT_TRUE(BitmapIs(P.Canvas(), [](int, int) { return 0xFFABCDEFu; }));
 }
 
 TEST(Paper, ParallelCompositesAreTheSerialOnes) {
@@ -138,8 +123,7 @@ TEST(Paper, ParallelCompositesAreTheSerialOnes) {
       P.Canvas().Fill(0);
       SetPassThreads(Count);
       A.Composite(P);
-      EXPECT_TRUE(CanvasIs(P.Canvas(), [&](int X, int Y) { return Serial.PixelRow(Y)[X]; }))
-          << A.Name << ", " << Count << " threads";
+      EXPECT_TRUE(SameBitmap(P.Canvas(), Serial)) << A.Name << ", " << Count << " threads";
     }
   }
   SetPassThreads(Threads);
@@ -212,7 +196,7 @@ TEST_F(PaperCanvasOps, ResizeAnchors) {
       const int OX = X - C.DX, OY = Y - C.DX;
       return OX >= 0 && OY >= 0 && OX < C.OldW && OY < C.OldW ? Coded(OX, OY) : 0x00FFFFFFu;
     })) << C.Name;
-    EXPECT_TRUE(CanvasIs(P.Canvas(), [](int, int) { return 0x00FFFFFFu; })) << C.Name;
+    EXPECT_TRUE(BitmapIs(P.Canvas(), [](int, int) { return 0x00FFFFFFu; })) << C.Name;
   }
 }
 

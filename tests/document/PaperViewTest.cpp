@@ -6,6 +6,7 @@
 
 #include "RecordingWindow.h"
 #include "document/Paper.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -103,12 +104,10 @@ TEST_F(PaperView, RepaintZoomedOutRendersTheSquareAroundTheRectangle) {
   TTC Want;
   Want.SetSize(200, 150);
   P.Canvas().RenderView(Want, 200, 150, 0.0f, 2.0f);
-  for (int Y = 0; Y < 150; ++Y)
-    for (int X = 0; X < 200; ++X) {
-      const bool InSquare = X >= 8 && X < 16 && Y >= 12 && Y < 20;
-      const std::uint32_t Expected = InSquare ? Want.PixelRow(Y)[X] : 0xFF000000u;
-      ASSERT_EQ(P.ViewSurface().PixelRow(Y)[X], Expected) << "view pixel " << X << ", " << Y;
-    }
+  ASSERT_TRUE(BitmapIs(P.ViewSurface(), [&](int X, int Y) {
+    const bool InSquare = X >= 8 && X < 16 && Y >= 12 && Y < 20;
+    return InSquare ? Want.PixelRow(Y)[X] : 0xFF000000u;
+  })) << "the view surface";
 }
 
 // The visible part of the canvas only: what fits the client from the scroll position, and
@@ -163,10 +162,7 @@ TEST_F(PaperView, PaintZoomedOutRendersTheWholeClientAboutTheViewCentre) {
     TTC Want;
     Want.SetSize(W, H);
     P.Canvas().RenderView(Want, CX, CY, 0.0f, 2.0f);
-    for (int Y = 0; Y < H; ++Y)
-      for (int X = 0; X < W; ++X)
-        ASSERT_EQ(P.ViewSurface().PixelRow(Y)[X], Want.PixelRow(Y)[X])
-            << W << "x" << H << ", view pixel " << X << ", " << Y;
+    ASSERT_TRUE(SameBitmap(P.ViewSurface(), Want)) << W << "x" << H << ", the view surface";
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/PaintWindow.h"
+#include "support/PixelCompare.h"
 
 // A window that records what the document asks of it. A stretch is recorded with the window
 // rectangle its grid covers.
@@ -23,7 +24,7 @@ struct TRecordingWindow : IPaintWindow {
       static constexpr const char* Kinds[] = {"copy", "stretch", "fill"};
       *Out << Kinds[static_cast<int>(C.Kind)] << " source " << C.SX << "," << C.SY << " " << C.SW
            << "x" << C.SH << " to " << C.DX << "," << C.DY << " " << C.DW << "x" << C.DH;
-      if (C.Kind == TKind::Fill) *Out << " colour " << std::hex << C.Colour << std::dec;
+      if (C.Kind == TKind::Fill) *Out << " colour " << Hex(C.Colour);
       if (C.Kind == TKind::Stretch) *Out << " ratio " << C.Ratio.Times << "/" << C.Ratio.Parts;
     }
   };

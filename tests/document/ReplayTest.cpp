@@ -8,7 +8,6 @@
 
 #include "StepTestSupport.h"
 #include "document/Replay.h"
-#include "raster/BlockDrawTestSupport.h"
 #include "raster/PixelKernels.h"
 
 namespace {
@@ -67,15 +66,14 @@ TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
   for (const KernelPath P : {KernelPath::Fast, KernelPath::Wide}) {
     const auto Got = Replayed(P);
     const TLayerMng& GotLayers = *Got->Paper().LayerMng();
-    EXPECT_TRUE(SameSurface(Want->Paper().Canvas(), Got->Paper().Canvas()));
+    EXPECT_TRUE(SameBitmap(Got->Paper().Canvas(), Want->Paper().Canvas()));
     EXPECT_EQ(Got->PeakTileBytes(), Want->PeakTileBytes());
     ASSERT_EQ(GotLayers.LastIndex(), WantLayers.LastIndex());
     for (int L = 0; L <= WantLayers.LastIndex(); ++L) {
-      EXPECT_EQ(BlockDifference(GotLayers.Image(L), WantLayers.Image(L), true), "")
-          << "layer " << L;
-      EXPECT_EQ(BlockDifference(GotLayers.WorkImage(L), WantLayers.WorkImage(L), true), "")
+      EXPECT_TRUE(SameBlock(GotLayers.Image(L), WantLayers.Image(L))) << "layer " << L;
+      EXPECT_TRUE(SameBlock(GotLayers.WorkImage(L), WantLayers.WorkImage(L)))
           << "work image of layer " << L;
-      EXPECT_EQ(BlockDifference(GotLayers.Coverage(L), WantLayers.Coverage(L), false), "")
+      EXPECT_TRUE(SameBlock(GotLayers.Coverage(L), WantLayers.Coverage(L), TPixelKind::Channel))
           << "coverage of layer " << L;
     }
   }
@@ -98,7 +96,7 @@ TEST(Replay, RunsLikeTheMainWindowsLoop) {
   EXPECT_EQ(R.Steps(), static_cast<std::uint64_t>(Calls));
   EXPECT_TRUE(R.LastNeedsRefresh());
   EXPECT_EQ(R.Progress(), 100.0f);
-  EXPECT_TRUE(SameSurface(S.Paper.Canvas(), R.Paper().Canvas()));
+  EXPECT_TRUE(SameBitmap(R.Paper().Canvas(), S.Paper.Canvas()));
   EXPECT_FALSE(R.StepOnce());
   EXPECT_EQ(R.Steps(), static_cast<std::uint64_t>(Calls));
 }
@@ -126,7 +124,7 @@ TEST(Replay, StopsAnywhere) {
     TReplay Part;
     ASSERT_TRUE(Part.OpenBytes(W.Bytes()));
     while (Part.Steps() < static_cast<std::uint64_t>(Steps)) ASSERT_TRUE(Part.StepOnce());
-    EXPECT_TRUE(SameSurface(Full.Paper().Canvas(), Part.Paper().Canvas()))
+    EXPECT_TRUE(SameBitmap(Part.Paper().Canvas(), Full.Paper().Canvas()))
         << "after " << Steps << " steps";
     EXPECT_EQ(Part.Progress(), Full.Progress());
     Full.StepOnce();
@@ -169,7 +167,7 @@ TEST(Replay, OpensFiles) {
   FromFile.Run();
   FromBytes.Run();
   EXPECT_EQ(FromFile.Steps(), FromBytes.Steps());
-  EXPECT_TRUE(SameSurface(FromBytes.Paper().Canvas(), FromFile.Paper().Canvas()));
+  EXPECT_TRUE(SameBitmap(FromFile.Paper().Canvas(), FromBytes.Paper().Canvas()));
   std::remove(Name.c_str());
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "layers/BlockCompare.h"
+#include "support/PixelCompare.h"
 
 namespace {
 

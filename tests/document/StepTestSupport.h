@@ -10,7 +10,8 @@
 #include "document/Paper.h"
 #include "eventfile/EventPacket.h"
 #include "eventfile/EventWriter.h"
-#include "layers/BlockCompare.h"
+#include "raster/BitmapTestSupport.h"
+#include "support/PixelCompare.h"
 
 // A document with the packet and stroke a replay keeps beside it, stepped one call at a
 // time into a recording window.
@@ -51,33 +52,11 @@ inline BrushBlock SolidBrush(std::uint8_t Layer, float Radius, std::uint32_t Col
   return B;
 }
 
-// Two surfaces of one size with equal pixels, or the first pixel that differs.
-inline testing::AssertionResult SameSurface(const TTC& Want, const TTC& Got) {
-  if (Want.Width() != Got.Width() || Want.Height() != Got.Height())
-    return testing::AssertionFailure() << "sizes differ";
-  for (int Y = 0; Y < Want.Height(); ++Y)
-    for (int X = 0; X < Want.Width(); ++X)
-      if (Want.PixelRow(Y)[X] != Got.PixelRow(Y)[X])
-        return testing::AssertionFailure() << "pixel (" << X << ", " << Y << ") is "
-                                           << Hex(Got.PixelRow(Y)[X]) << ", expected "
-                                           << Hex(Want.PixelRow(Y)[X]);
-  return testing::AssertionSuccess();
-}
-
 // The canvas as it is, and as a full composite makes it: they must agree.
 inline testing::AssertionResult CanvasIsComposite(TPaper& Paper) {
-  const TTC& C = Paper.Canvas();
-  std::vector<std::uint32_t> Shown;
-  for (int Y = 0; Y < C.Height(); ++Y)
-    for (int X = 0; X < C.Width(); ++X) Shown.push_back(C.PixelRow(Y)[X]);
+  const std::vector<std::uint32_t> Shown = PixelsOf(Paper.Canvas());
   Paper.RecompositeAll();
-  for (int Y = 0; Y < C.Height(); ++Y)
-    for (int X = 0; X < C.Width(); ++X) {
-      const std::uint32_t Was = Shown[static_cast<std::size_t>(Y * C.Width() + X)];
-      if (Was != C.PixelRow(Y)[X])
-        return testing::AssertionFailure() << "canvas pixel (" << X << ", " << Y << ") showed "
-                                           << Hex(Was) << ", the composite is "
-                                           << Hex(C.PixelRow(Y)[X]);
-    }
+  if (auto R = SamePixelList(Shown, PixelsOf(Paper.Canvas()), Paper.Canvas().Width()); !R)
+    return R << " on the canvas as shown, against a full composite";
   return testing::AssertionSuccess();
 }

@@ -8,6 +8,7 @@
 
 #include "raster/BitmapTestSupport.h"
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(Surface, NewSurfaceIsBlackWithTopByteSet) {
   TTCDC S;
   ASSERT_EQ(S.Width(), 4);
   ASSERT_EQ(S.Height(), 4);
-  EXPECT_TRUE(SamePixels(std::vector<std::uint32_t>(16, 0xFF000000u), PixelsOf(S), 4));
+  EXPECT_TRUE(SamePixelList(PixelsOf(S), std::vector<std::uint32_t>(16, 0xFF000000u), 4));
   EXPECT_EQ(S.DC(nullptr), &S);
 }
 
@@ -59,7 +60,7 @@ TEST(Surface, SameSizeKeepsPixelsAndHandle) {
   EXPECT_EQ(S.GetPixel(4, 2), 0x12345678u);
   EXPECT_EQ(S.Bits(), Bits);
   S.SetSize(3, 5);
-  EXPECT_TRUE(SamePixels(std::vector<std::uint32_t>(15, 0xFF000000u), PixelsOf(S), 3));
+  EXPECT_TRUE(SamePixelList(PixelsOf(S), std::vector<std::uint32_t>(15, 0xFF000000u), 3));
 }
 
 TEST(Surface, WithoutMemoryItHasNoDCAndSaysSo) {
@@ -107,7 +108,7 @@ TEST(Surface, RenderViewOfTheZoomedOutViews) {
     std::vector<std::uint32_t> Want;
     for (int Y = 0; Y < 30; ++Y)
       for (int X = 0; X < 40; ++X) Want.push_back(ExactView(Src, Dst, C.CX, C.CY, C.K, X, Y));
-    EXPECT_TRUE(SamePixels(Want, PixelsOf(Dst), 40)) << C.Name;
+    EXPECT_TRUE(SamePixelList(PixelsOf(Dst), Want, 40)) << C.Name;
   }
 }
 
@@ -186,7 +187,7 @@ TEST(Surface, RenderViewRectWritesOnlyItsRectangleInsideTheDestination) {
         Want.push_back(In ? Full.PixelRow(Y)[X] : Untouched);
       }
     }
-    EXPECT_TRUE(SamePixels(Want, PixelsOf(Dst), 40)) << C.Name;
+    EXPECT_TRUE(SamePixelList(PixelsOf(Dst), Want, 40)) << C.Name;
   }
 }
 
@@ -210,10 +211,10 @@ TEST(Surface, RenderViewRectMatchesTheSteppedRuleForAnyAngleAndScale) {
     Got.Fill(1);
     ReferenceViewRect(Src, Want, CX, CY, X0, Y0, Cols, Rows, A, K);
     Src.RenderViewRect(Got, CX, CY, X0, Y0, Cols, Rows, A, K);
-    ASSERT_TRUE(SamePixels(Want, Got)) << "trial " << Trial;
+    ASSERT_TRUE(SameBitmap(Got, Want)) << "trial " << Trial;
     ReferenceViewRect(Src, Want, CX, CY, 0, 0, 37, 29, A, K);
     Src.RenderView(Got, CX, CY, A, K);
-    ASSERT_TRUE(SamePixels(Want, Got)) << "whole view, trial " << Trial;
+    ASSERT_TRUE(SameBitmap(Got, Want)) << "whole view, trial " << Trial;
   }
 }
 

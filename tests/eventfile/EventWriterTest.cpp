@@ -103,4 +103,11 @@ TEST(EventWriter, SaveToFileWritesExactlyTheBytes) {
   EXPECT_FALSE(W.SaveToFile(File.Path() + "/no/such/folder.vur"));
 }
 
+TEST(EventWriter, AnEmptyWriterSavesAnEmptyFile) {
+  const TempPath File;
+  ASSERT_TRUE(EventWriter().SaveToFile(File.Path()));
+  std::ifstream In(File.Path(), std::ios::binary | std::ios::ate);
+  EXPECT_EQ(In.tellg(), 0);
+}
+
 }  // namespace

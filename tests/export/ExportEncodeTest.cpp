@@ -17,6 +17,7 @@
 #include "export/Export.h"
 #include "export/FfmpegArguments.h"
 #include "support/ExportFolder.h"
+#include "support/PixelCompare.h"
 #include "support/QtPrinting.h"
 #include "support/SpecialFiles.h"
 #include "support/ToolRun.h"
@@ -150,14 +151,13 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
   ASSERT_EQ(Bytes.size(), 6 * FrameBytes);
   const int Blocks[] = {0, 1, 2, 2, 2, 2};
   for (int Frame = 0; Frame < 6; ++Frame) {
-    for (int Y = 0; Y < 6; ++Y) {
-      for (int X = 0; X < 8; ++X) {
-        std::uint32_t C = 0;
-        std::memcpy(&C, Bytes.constData() + Frame * FrameBytes + (Y * 8 + X) * 4, 4);
-        ASSERT_EQ(C & 0xFFFFFF, TwoBlocksPixel(X, Y, Blocks[Frame]))
-            << "frame " << Frame << ", pixel (" << X << ", " << Y << ")";
-      }
-    }
+    const auto Read = [&](int X, int Y) {
+      std::uint32_t C = 0;
+      std::memcpy(&C, Bytes.constData() + Frame * FrameBytes + (Y * 8 + X) * 4, 4);
+      return C & 0xFFFFFFu;
+    };
+    const auto Want = [&](int X, int Y) { return TwoBlocksPixel(X, Y, Blocks[Frame]); };
+    ASSERT_TRUE(SamePixels({0, 0, 8, 6}, Read, Want)) << "frame " << Frame;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "export/FrameLayout.h"
 #include "export/FrameQueue.h"
 #include "export/FrameSchedule.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -145,13 +146,11 @@ TEST(ComposeFrame, PutsTheCanvasTopRowFirstOnTheViewBackground) {
   // Placed at (1, 1); the bytes of a pixel are B, G, R and the unused one.
   EXPECT_EQ(Frame.Pixels[(1 * 6 + 1) * 4 + 0], 1);
   EXPECT_EQ(Frame.Pixels[(1 * 6 + 1) * 4 + 2], 1);
-  for (int Y = 0; Y < 4; ++Y) {
-    for (int X = 0; X < 6; ++X) {
-      const bool Inside = X >= 1 && X < 4 && Y >= 1 && Y < 3;
-      const std::uint32_t Want = Inside ? Canvas.PixelRow(Y - 1)[X - 1] : ViewBackground;
-      ASSERT_EQ(FramePixel(Frame, X, Y), Want) << "pixel (" << X << ", " << Y << ")";
-    }
-  }
+  const auto Read = [&](int X, int Y) { return FramePixel(Frame, X, Y); };
+  ASSERT_TRUE(SamePixels({0, 0, 6, 4}, Read, [&](int X, int Y) {
+    const bool Inside = X >= 1 && X < 4 && Y >= 1 && Y < 3;
+    return Inside ? Canvas.PixelRow(Y - 1)[X - 1] : ViewBackground;
+  }));
 }
 
 TEST(ComposeFrame, ScalesTheCanvasTheRightWayUp) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BlockCompare.h"
+#include "support/PixelCompare.h"
 
 namespace {
 

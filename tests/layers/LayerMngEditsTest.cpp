@@ -45,7 +45,7 @@ TEST_F(LayerMngEditsTest, ContentEditsKeepTheWorkCopyEqualToTheLayer) {
       EXPECT_EQ(Stack.Current(), OnCurrent ? 1 : 2);
       EXPECT_EQ(Stack.FlowImage().SlotLayer(0), 1);
       EXPECT_TRUE(SamePixels(Stack.WorkImage(1), Stack.Image(1)));
-      EXPECT_EQ(TilesOf(Stack.WorkImage(1)), TilesOf(Stack.Image(1)));  // released in both
+      EXPECT_TRUE(SameTiles(Stack.WorkImage(1), Stack.Image(1)));  // released in both
     }
   }
 }
@@ -333,16 +333,15 @@ TEST_F(LayerMngEditsTest, CompositeAppliesVisibleLayersBottomFirst) {
     Canvas.Fill(0xFFEEDDCC);
     M.CompositeRect(Canvas, 0, 0, -300, -300, WorkLayer);  // empty: nothing
     M.CompositeRect(Canvas, 5, 5, 50, 40, WorkLayer);
-    for (int Y = 0; Y < H; ++Y)
-      for (int X = 0; X < W; ++X) {
-        std::uint32_t Want = 0xFFEEDDCC;
-        if (X >= 5 && X < 55 && Y >= 5 && Y < 45)
-          for (int K = 0; K < 3; ++K) {
-            const TBlock& Source = K == WorkLayer ? M.WorkImage(K) : M.Image(K);
-            Want = ReferenceBlend(Modes[K], Want, Source.GetPixel(X, Y), M.LayerOpacity(K));
-          }
-        ASSERT_EQ(Canvas.GetPixel(X, Y), Want) << "pixel (" << X << ", " << Y << ")";
-      }
+    ASSERT_TRUE(BitmapIs(Canvas, [&](int X, int Y) {
+      std::uint32_t Want = 0xFFEEDDCC;
+      if (X >= 5 && X < 55 && Y >= 5 && Y < 45)
+        for (int K = 0; K < 3; ++K) {
+          const TBlock& Source = K == WorkLayer ? M.WorkImage(K) : M.Image(K);
+          Want = ReferenceBlend(Modes[K], Want, Source.GetPixel(X, Y), M.LayerOpacity(K));
+        }
+      return Want;
+    }));
   }
 }
 

@@ -23,8 +23,7 @@ TEST_F(LayerMngStructureTest, NewManagerHoldsOneEmptyMultiplyLayer) {
   Canvas.SetSize(W, H);
   Canvas.Fill(M.PaperColour() | 0xFF000000u);
   M.CompositeRect(Canvas, 0, 0, W, H);
-  for (int Y = 0; Y < H; ++Y)
-    for (int X = 0; X < W; ++X) ASSERT_EQ(Canvas.GetPixel(X, Y), 0xFFFFFFFFu) << X << "," << Y;
+  ASSERT_TRUE(BitmapIs(Canvas, [](int, int) { return 0xFFFFFFFFu; }));
 }
 
 TEST_F(LayerMngStructureTest, StackStopsAtTwentyFourLayers) {

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
-#include "BlockCompare.h"
 #include "layers/LayerMng.h"
+#include "support/PixelCompare.h"
 
 // Blend rule of one colour byte, straight from the mode table: d below, s of the layer,
 // a its opacity.
@@ -31,26 +30,6 @@ inline std::uint32_t ReferenceBlend(std::uint8_t Mode, std::uint32_t Dst, std::u
     Out |= static_cast<std::uint32_t>(ReferenceBlendByte(Mode, D, S, A)) << Shift;
   }
   return Out;
-}
-
-// The tiles that exist, as grid positions, so two images can be compared tile for tile.
-inline std::vector<int> TilesOf(const TBlock& B) {
-  std::vector<int> Tiles;
-  for (int TY = 0; TY <= B.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= B.Width() / TileSize; ++TX)
-      if (B.GetTile(TX, TY) != nullptr) Tiles.push_back(TY * GridSize + TX);
-  return Tiles;
-}
-
-// Same size, default colour, tiles and every stored pixel, beyond the canvas edge too.
-inline testing::AssertionResult SameBlock(const TBlock& A, const TBlock& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height() ||
-      A.DefaultColour() != B.DefaultColour())
-    return testing::AssertionFailure() << "size or default colour differs";
-  if (TilesOf(A) != TilesOf(B)) return testing::AssertionFailure() << "the tiles differ";
-  const int W = (A.Width() / TileSize + 1) * TileSize;
-  const int H = (A.Height() / TileSize + 1) * TileSize;
-  return PixelsAre(A, 0, 0, W, H, [&B](int X, int Y) { return B.GetPixel(X, Y); });
 }
 
 // Everything a layer holds: properties, image and undo ring.

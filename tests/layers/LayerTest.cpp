@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "BlockCompare.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -157,8 +157,7 @@ TEST_F(LayerTest, EmptyMultiplyLayerTurnedAddWhitensTheCanvas) {
   Canvas.SetSize(W, H);
   Canvas.Fill(0xFF204060);
   L.Image().AddTo(Canvas, 0, 0, 255);
-  for (int Y = 0; Y < H; ++Y)
-    for (int X = 0; X < W; ++X) ASSERT_EQ(Canvas.GetPixel(X, Y), 0xFFFFFFFFu) << X << "," << Y;
+  ASSERT_TRUE(BitmapIs(Canvas, [](int, int) { return 0xFFFFFFFFu; }));
 }
 
 TEST_F(LayerTest, OffsetMovesPixelsAndUncoversBackColour) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "raster/Block.h"
-#include "raster/BlockDrawTestSupport.h"
 #include "raster/PixelKernels.h"
+#include "support/PixelCompare.h"
 
 // The row forms of the drawing primitives (on both vector widths) against their reference
 // forms, which go pixel by pixel through the block's pixel API (the blur disc summing every
@@ -239,8 +239,8 @@ TEST(BlockDrawRows, EqualTheReferenceFormsOnRandomBlocks) {
       Call.Run(Got, Call);
       const std::string What =
           Describe(Call, Canvas, Src) + (P == KernelPath::Fast ? ", fast" : ", wide");
-      ASSERT_EQ(BlockDifference(Got.Image, Want.Image, true), "") << What;
-      ASSERT_EQ(BlockDifference(Got.Mask, Want.Mask, false), "") << What;
+      ASSERT_TRUE(SameBlock(Got.Image, Want.Image)) << What;
+      ASSERT_TRUE(SameBlock(Got.Mask, Want.Mask, TPixelKind::Channel)) << What;
     }
   }
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "raster/Block.h"
-#include "raster/BlockDrawTestSupport.h"
 #include "raster/PixelKernels.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -32,13 +32,9 @@ TEST_F(BlockDrawTest, ChannelDiscRadius10StaysInsideItsSquare) {
   B.SetSize(128, 128);
   B.DrawChannelDisc(255, 50, 50, 10, 1, Soft::No);
   EXPECT_EQ(B.GetChannelPixel(50, 50), 255);
-  EXPECT_EQ(FirstDifference(128, 128,
-                            [&](int X, int Y) -> std::uint32_t {
-                              return X < 40 || X > 60 || Y < 40 || Y > 60 ? B.GetChannelPixel(X, Y)
-                                                                          : 0;
-                            },
-                            [](int, int) { return 0u; }),
-            "");
+  EXPECT_TRUE(ChannelPixelsAre(B, [&](int X, int Y) {
+    return X < 40 || X > 60 || Y < 40 || Y > 60 ? 0 : B.GetChannelPixel(X, Y);
+  }));
 }
 
 // Worked by hand on the fifth-pixel grid: centre (250, 250), RR = 2500 (radius 50 samples);
@@ -115,7 +111,7 @@ TEST_F(BlockDrawTest, ColourDiscBelowRadius3IgnoresSoft) {
   Softened.SetSize(64, 64);
   Hard.DrawColourDisc(0x00203040, Soft::No, 20.3f, 20.7f, 2.5f, 0.8f);
   Softened.DrawColourDisc(0x00203040, Soft::Yes, 20.3f, 20.7f, 2.5f, 0.8f);
-  EXPECT_EQ(ColourDifference(Softened, Hard), "");
+  EXPECT_TRUE(SameStoredPixels(Softened, Hard, TPixelKind::Colour));
   Hard.DrawColourDisc(0x00203040, Soft::No, 40, 40, 3, 1);
   Softened.DrawColourDisc(0x00203040, Soft::Yes, 40, 40, 3, 1);
   EXPECT_NE(Softened.GetPixel(40, 40), Hard.GetPixel(40, 40)) << "radius 3 is soft";
@@ -192,7 +188,7 @@ TEST_F(BlockDrawTest, DiscsTakeHostileInputsQuietly) {
   TBlockImage Huge;
   Huge.SetSize(64, 64);
   Huge.DrawColourDisc(0x00FF0000, Soft::No, 10, 10, Inf, 1);
-  EXPECT_EQ(FirstDifference(128, 128, Colour(Huge), [](int, int) { return 0xFFFF0000u; }), "")
+  EXPECT_TRUE(PixelsAre(Huge, 0, 0, 128, 128, [](int, int) { return 0xFFFF0000u; }))
       << "a disc larger than the block covers all of it";
 }
 
@@ -309,7 +305,7 @@ TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
       Drawn.CloneTo(Plain);
       Drawn.DrawBlurDisc(Source, C.Spread, C.CX, C.CY, C.Radius);
       PlainBlurDisc(Plain, Source, C.Spread, C.CX, C.CY, C.Radius);
-      EXPECT_EQ(ColourDifference(Drawn, Plain), "") << PathName << ": " << C.Name;
+      EXPECT_TRUE(SameStoredPixels(Drawn, Plain, TPixelKind::Colour)) << PathName << ": " << C.Name;
       EXPECT_EQ(Drawn.TileCount(), Plain.TileCount()) << PathName << ": " << C.Name;
     }
   }
@@ -324,7 +320,7 @@ TEST_F(BlockDrawTest, BlurDiscFromASourceWithoutPixels) {
   Plain.SetSize(64, 64);
   Drawn.DrawBlurDisc(Source, 3, 20, 20, 8);
   PlainBlurDisc(Plain, Source, 3, 20, 20, 8);
-  EXPECT_EQ(ColourDifference(Drawn, Plain), "");
+  EXPECT_TRUE(SameStoredPixels(Drawn, Plain, TPixelKind::Colour));
   EXPECT_EQ(Drawn.GetPixel(20, 20), 0xFF446688u) << "alpha 255 at the centre";
 }
 

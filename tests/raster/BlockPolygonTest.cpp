@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "raster/Block.h"
-#include "raster/BlockDrawTestSupport.h"
 #include "raster/PixelKernels.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -106,8 +105,8 @@ void FillPolygon(TBlock& B, std::vector<TPoint> P, int Count) {
 }  // namespace plain
 
 // Fills Points (Count of them, room for one more) into a fresh W x H mask with both fills and
-// returns the first difference.
-std::string CompareWithPlainFill(std::vector<TPoint> Points, int W, int H) {
+// compares them.
+testing::AssertionResult CompareWithPlainFill(std::vector<TPoint> Points, int W, int H) {
   const int Count = static_cast<int>(Points.size());
   Points.push_back({});
   TBlockChannel Real, Plain;
@@ -115,7 +114,7 @@ std::string CompareWithPlainFill(std::vector<TPoint> Points, int W, int H) {
   Plain.SetSize(W, H);
   plain::FillPolygon(Plain, Points, Count);
   Real.FillPolygon(Points.data(), Count);
-  return ChannelDifference(Real, Plain);
+  return SameStoredPixels(Real, Plain, TPixelKind::Channel);
 }
 
 TEST_F(BlockPolygonTest, SquareHasOneSofterCorner) {
@@ -123,12 +122,10 @@ TEST_F(BlockPolygonTest, SquareHasOneSofterCorner) {
   TBlockChannel B;
   B.SetSize(64, 64);
   B.FillPolygon(Points, 4);
-  EXPECT_EQ(FirstDifference(64, 64, Channel(B),
-                            [](int X, int Y) -> std::uint32_t {
-                              if (X == 10 && Y == 10) return 251;
-                              return X >= 10 && X <= 19 && Y >= 10 && Y <= 19 ? 255 : 0;
-                            }),
-            "");
+  EXPECT_TRUE(ChannelPixelsAre(B, [](int X, int Y) {
+    if (X == 10 && Y == 10) return 251;
+    return X >= 10 && X <= 19 && Y >= 10 && Y <= 19 ? 255 : 0;
+  }));
 }
 
 TEST_F(BlockPolygonTest, RepeatedPoints) {
@@ -145,7 +142,7 @@ TEST_F(BlockPolygonTest, RepeatedPoints) {
   FromTriangle.SetSize(64, 64);
   FromFour.FillPolygon(Four, 4);
   FromTriangle.FillPolygon(Triangle, 3);
-  EXPECT_EQ(ChannelDifference(FromFour, FromTriangle), "");
+  EXPECT_TRUE(SameStoredPixels(FromFour, FromTriangle, TPixelKind::Channel));
   EXPECT_EQ(FromTriangle.GetChannelPixel(20, 20), 255);
 }
 
@@ -185,14 +182,14 @@ TEST_F(BlockPolygonTest, MatchesThePlainFill) {
       {"diagonal square", {{30, 2}, {58, 30}, {30, 58}, {2, 30}}},
       {"thin sliver", {{2, 2}, {62, 3}, {2, 4}}},
   };
-  for (const Case& C : Cases) EXPECT_EQ(CompareWithPlainFill(C.Points, 64, 64), "") << C.Name;
+  for (const Case& C : Cases) EXPECT_TRUE(CompareWithPlainFill(C.Points, 64, 64)) << C.Name;
 
   std::mt19937 Rng(11);
   for (int Trial = 0; Trial < 40; ++Trial) {
     std::vector<TPoint> Points(3 + Rng() % 30);
     for (TPoint& P : Points)
       P = {static_cast<int>(Rng() % 90) - 10, static_cast<int>(Rng() % 80) - 10};
-    ASSERT_EQ(CompareWithPlainFill(Points, 70, 60), "") << "random polygon " << Trial;
+    ASSERT_TRUE(CompareWithPlainFill(Points, 70, 60)) << "random polygon " << Trial;
   }
 }
 
@@ -202,7 +199,7 @@ TEST_F(BlockPolygonTest, WithThousandsOfCrossingsPerRow) {
   for (int K = 0; K <= 3000; ++K) Points.push_back({K, K % 2 == 0 ? 0 : 40});
   Points.push_back({3000, 60});
   Points.push_back({0, 60});
-  EXPECT_EQ(CompareWithPlainFill(Points, 3010, 64), "");
+  EXPECT_TRUE(CompareWithPlainFill(Points, 3010, 64));
 }
 
 // 65535 points round a star whose spikes cross nearly every row and column.
@@ -214,19 +211,19 @@ TEST_F(BlockPolygonTest, With65535Edges) {
     Points.push_back({static_cast<int>(32 + R * std::cos(Angle)),
                       static_cast<int>(32 + R * std::sin(Angle))});
   }
-  EXPECT_EQ(CompareWithPlainFill(Points, 64, 64), "");
+  EXPECT_TRUE(CompareWithPlainFill(Points, 64, 64));
 }
 
 // Outlines far off the canvas: the scan lines stay on the canvas and the spans are cut to it.
 TEST_F(BlockPolygonTest, FarOffTheCanvas) {
   constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
-  const auto Nothing = [](int, int) { return 0u; };
+  const auto Nothing = [](int, int) { return 0; };
   // A span from 0 covers 63 of the 64 sub-positions of pixel 0, in both passes at (0, 0).
-  const auto Everything = [](int X, int Y) { return X == 0 && Y == 0 ? 251u : 255u; };
+  const auto Everything = [](int X, int Y) { return X == 0 && Y == 0 ? 251 : 255; };
   struct Case {
     const char* Name;
     std::vector<TPoint> Points;
-    PixelReader Expected;
+    int (*Expected)(int X, int Y);
   };
   const Case Cases[] = {
       {"beyond 10000 on both axes", {{20000, 20000}, {30000, 20000}, {25000, 30000}}, Nothing},
@@ -240,17 +237,8 @@ TEST_F(BlockPolygonTest, FarOffTheCanvas) {
     TBlockChannel B;
     B.SetSize(64, 64);
     B.FillPolygon(Points.data(), static_cast<int>(C.Points.size()));
-    EXPECT_EQ(FirstDifference(64, 64, Channel(B), C.Expected), "") << C.Name;
+    EXPECT_TRUE(ChannelPixelsAre(B, C.Expected)) << C.Name;
   }
-}
-
-// The first in-range grid position where one block holds a tile and the other does not.
-std::string TileDifference(const TBlock& A, const TBlock& B) {
-  for (int TY = 0; TY <= A.Height() / TileSize; ++TY)
-    for (int TX = 0; TX <= A.Width() / TileSize; ++TX)
-      if ((A.GetTile(TX, TY) != nullptr) != (B.GetTile(TX, TY) != nullptr))
-        return "tile (" + std::to_string(TX) + ", " + std::to_string(TY) + ")";
-  return "";
 }
 
 // Some coverage already there, so that the fill meets pixels above, below and equal to its
@@ -265,9 +253,10 @@ void Prefill(TBlock& B, std::mt19937& Rng) {
 }
 
 // Fills Points into a W x H mask on the active path and on the reference path, both starting
-// from the same content (random when Seed is not 0); the first difference of pixels, of the
-// tiles that exist or of the points array afterwards, empty when none.
-std::string CompareWithReference(std::vector<TPoint> Points, int W, int H, unsigned Seed = 0) {
+// from the same content (random when Seed is not 0), and compares the blocks and the points
+// array afterwards.
+testing::AssertionResult CompareWithReference(std::vector<TPoint> Points, int W, int H,
+                                              unsigned Seed = 0) {
   const int Count = static_cast<int>(Points.size());
   Points.push_back({});
   std::vector<TPoint> ReferencePoints = Points;
@@ -284,9 +273,10 @@ std::string CompareWithReference(std::vector<TPoint> Points, int W, int H, unsig
     const TKernelPathScope Scope(KernelPath::Reference);
     Reference.FillPolygon(ReferencePoints.data(), Count);
   }
-  if (const std::string D = ChannelDifference(Fast, Reference); !D.empty()) return D;
-  if (const std::string D = TileDifference(Fast, Reference); !D.empty()) return D;
-  return Points == ReferencePoints ? "" : "the points afterwards";
+  if (auto R = SameBlock(Fast, Reference, TPixelKind::Channel); !R) return R;
+  if (Points != ReferencePoints)
+    return testing::AssertionFailure() << "the points afterwards differ";
+  return testing::AssertionSuccess();
 }
 
 TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
@@ -335,8 +325,8 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
       {"zigzag of 20001 points", 400, 300, Zigzag},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(CompareWithReference(C.Points, C.W, C.H), "") << C.Name;
-    EXPECT_EQ(CompareWithReference(C.Points, C.W, C.H, 9), "") << C.Name << ", over coverage";
+    EXPECT_TRUE(CompareWithReference(C.Points, C.W, C.H)) << C.Name;
+    EXPECT_TRUE(CompareWithReference(C.Points, C.W, C.H, 9)) << C.Name << ", over coverage";
   }
 
   std::mt19937 Rng(17);
@@ -353,7 +343,7 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
     for (TPoint& P : Points) P = {Coordinate(W), Coordinate(H)};
     for (std::size_t K = 1; K < Points.size(); ++K)
       if (Rng() % 10 == 0) Points[K] = Points[K - 1];
-    ASSERT_EQ(CompareWithReference(Points, W, H, Trial % 2 == 0 ? 0 : Trial), "")
+    ASSERT_TRUE(CompareWithReference(Points, W, H, Trial % 2 == 0 ? 0 : Trial))
         << "random polygon " << Trial << " on " << W << " x " << H;
   }
 }

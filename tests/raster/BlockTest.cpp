@@ -6,58 +6,20 @@
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <sstream>
-#include <string>
 #include <utility>
 #include <vector>
+
+#include "support/PixelCompare.h"
 
 namespace {
 
 constexpr std::uint32_t White = 0x00FFFFFF;
 constexpr std::uint32_t Red = 0xFFFF0000;
 
-using TPixelRule = std::function<std::uint32_t(int X, int Y)>;
 using TTileSet = std::set<std::pair<int, int>>;
 
 // A distinct value for every pixel, so a misplaced copy shows.
 std::uint32_t Pattern(int X, int Y) { return 0xA0000000u | (static_cast<std::uint32_t>(Y) << 12) | X; }
-
-// The first pixel of the rectangle whose colour differs from Expected, or "" when none does.
-std::string FirstColourDifference(const TBlock& B, int X, int Y, int W, int H,
-                                  const TPixelRule& Expected) {
-  for (int J = Y; J < Y + H; ++J)
-    for (int I = X; I < X + W; ++I)
-      if (B.GetPixel(I, J) != Expected(I, J)) {
-        std::ostringstream S;
-        S << "pixel (" << I << ", " << J << ") is 0x" << std::hex << B.GetPixel(I, J)
-          << ", expected 0x" << Expected(I, J);
-        return S.str();
-      }
-  return "";
-}
-
-std::string FirstBitmapDifference(const TTC& T, const TPixelRule& Expected) {
-  for (int J = 0; J < T.Height(); ++J)
-    for (int I = 0; I < T.Width(); ++I)
-      if (T.PixelRow(J)[I] != Expected(I, J)) {
-        std::ostringstream S;
-        S << "bitmap pixel (" << I << ", " << J << ") is 0x" << std::hex << T.PixelRow(J)[I]
-          << ", expected 0x" << Expected(I, J);
-        return S.str();
-      }
-  return "";
-}
-
-std::string FirstChannelDifference(const TBlock& B, int X, int Y, int W, int H,
-                                   const std::function<int(int, int)>& Expected) {
-  for (int J = Y; J < Y + H; ++J)
-    for (int I = X; I < X + W; ++I)
-      if (B.GetChannelPixel(I, J) != Expected(I, J))
-        return "byte (" + std::to_string(I) + ", " + std::to_string(J) + ") is " +
-               std::to_string(B.GetChannelPixel(I, J)) + ", expected " +
-               std::to_string(Expected(I, J));
-  return "";
-}
 
 // The grid positions holding a tile, over the in-range tiles.
 TTileSet TilesOf(const TBlock& B) {
@@ -160,14 +122,13 @@ TEST_F(BlockTest, RectPiecesCoverTheRectangleOnce) {
 TEST_F(BlockTest, FirstWriteCreatesOnlyItsTile) {
   TBlockImage B;
   B.SetSize(200, 100);
-  EXPECT_EQ(FirstColourDifference(B, 0, 0, 200, 100, [](int, int) { return White; }), "");
+  EXPECT_TRUE(PixelsAre(B, 0, 0, 200, 100, [](int, int) { return White; }));
   EXPECT_EQ(B.TileCount(), 0);
   B.SetPixel(130, 5, Red);
   EXPECT_EQ(TilesOf(B), (TTileSet{{2, 0}}));
   EXPECT_EQ(B.TileCount(), 1);
-  EXPECT_EQ(FirstColourDifference(B, 128, 0, 64, 64,
-                                  [](int X, int Y) { return X == 130 && Y == 5 ? Red : White; }),
-            "");
+  EXPECT_TRUE(
+      PixelsAre(B, 128, 0, 64, 64, [](int X, int Y) { return X == 130 && Y == 5 ? Red : White; }));
 }
 
 TEST_F(BlockTest, WritesInRangeAreKeptAndOthersDropped) {
@@ -276,12 +237,10 @@ TEST_F(BlockTest, FillRectIsCutToTheInRangeTiles) {
   B.SetSize(100, 100);
   B.FillRect(-10, -10, 20, 300, Red);
   EXPECT_EQ(TilesOf(B), (TTileSet{{0, 0}, {0, 1}}));
-  EXPECT_EQ(FirstColourDifference(B, 0, 0, 128, 128,
-                                  [](int X, int) { return X < 10 ? Red : White; }),
-            "");
+  EXPECT_TRUE(PixelsAre(B, 0, 0, 128, 128, [](int X, int) { return X < 10 ? Red : White; }));
   B.Fill(0x12345678);
   EXPECT_EQ(TilesOf(B), (TTileSet{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
-  EXPECT_EQ(FirstColourDifference(B, 0, 0, 100, 100, [](int, int) { return 0x12345678u; }), "");
+  EXPECT_TRUE(PixelsAre(B, 0, 0, 100, 100, [](int, int) { return 0x12345678u; }));
   EXPECT_EQ(B.GetPixel(100, 0), White) << "Fill stops at the width";
 }
 
@@ -292,10 +251,9 @@ TEST_F(BlockTest, ChannelFillsCreateTilesAlsoForZero) {
   EXPECT_EQ(TilesOf(C), (TTileSet{{0, 0}, {1, 0}}))
       << "the fill covers 0..127 x 0..63, not the extra in-range column and row";
   C.FillChannelRect(60, 10, 10, 2, 200);
-  EXPECT_EQ(FirstChannelDifference(C, 0, 0, 192, 128, [](int X, int Y) {
-              return X >= 60 && X < 70 && Y >= 10 && Y < 12 ? 200 : 0;
-            }),
-            "");
+  EXPECT_TRUE(ChannelPixelsAre(C, 0, 0, 192, 128, [](int X, int Y) {
+    return X >= 60 && X < 70 && Y >= 10 && Y < 12 ? 200 : 0;
+  }));
 }
 
 // Transfers into bitmaps.
@@ -308,8 +266,7 @@ TEST_F(BlockTest, CopyRectToFillsAbsentInRangeTilesAndKeepsOutOfRangePixels) {
   Dst.SetSize(200, 50);
   Dst.Fill(Red);
   B.CopyRectTo(Dst, 0, 0, 200, 50, 0, 0);
-  EXPECT_EQ(FirstBitmapDifference(Dst, [](int X, int) { return X < 128 ? 0x00112233u : Red; }),
-            "");
+  EXPECT_TRUE(BitmapIs(Dst, [](int X, int) { return X < 128 ? 0x00112233u : Red; }));
   EXPECT_EQ(B.TileCount(), 0) << "reading must not create tiles";
 }
 
@@ -321,15 +278,11 @@ TEST_F(BlockTest, CopyRectToMovesTilePixelsToTheirPlace) {
   Dst.SetSize(20, 20);
   Dst.Fill(Red);
   B.CopyRectTo(Dst, 55, 55, 20, 20, 3, -2);
-  EXPECT_EQ(FirstBitmapDifference(Dst,
-                                  [](int X, int Y) {
-                                    const int SX = X - 3 + 55, SY = Y + 2 + 55;
-                                    if (X < 3 || Y >= 18) return Red;
-                                    return SX >= 60 && SX < 70 && SY >= 60 && SY < 70
-                                               ? Pattern(SX, SY)
-                                               : White;
-                                  }),
-            "");
+  EXPECT_TRUE(BitmapIs(Dst, [](int X, int Y) {
+    const int SX = X - 3 + 55, SY = Y + 2 + 55;
+    if (X < 3 || Y >= 18) return Red;
+    return SX >= 60 && SX < 70 && SY >= 60 && SY < 70 ? Pattern(SX, SY) : White;
+  }));
 }
 
 // Add, subtract and multiply of a block give the same pixels as the bitmap transfers of the
@@ -365,9 +318,7 @@ TEST_F(BlockTest, ColourTransfersSkipAbsentTilesAndMatchTheBitmapRules) {
     // Block rectangle (40, 10, 150, 40) at (0, 0): tile (1, 0) lands at x = 24, rows 0..53.
     (B.*R.BlockOp)(Dst, 40, 10, 150, 40, 0, 0, R.Alpha);
     (Tile.*R.BitmapOp)(Expected, 0, 10, 64, 40, 24, 0, R.Alpha);
-    EXPECT_EQ(FirstBitmapDifference(Dst, [&](int X, int Y) { return Expected.PixelRow(Y)[X]; }),
-              "")
-        << R.Name;
+    EXPECT_TRUE(SameBitmap(Dst, Expected)) << R.Name;
   }
   EXPECT_EQ(B.TileCount(), 1);
 }
@@ -399,12 +350,9 @@ TEST_F(BlockTest, ShiftedCopyToBlockCreatesFourTilesAndSplitsColumns) {
   FillPattern(Src, 0, 0, 64, 64);
   Src.CopyToBlock(Dst, 10, 0);
   ASSERT_EQ(TilesOf(Dst), (TTileSet{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
-  EXPECT_EQ(FirstColourDifference(Dst, 0, 0, 256, 256,
-                                  [](int X, int Y) {
-                                    return X >= 10 && X < 74 && Y < 64 ? Pattern(X - 10, Y)
-                                                                       : White;
-                                  }),
-            "");
+  EXPECT_TRUE(PixelsAre(Dst, 0, 0, 256, 256, [](int X, int Y) {
+    return X >= 10 && X < 74 && Y < 64 ? Pattern(X - 10, Y) : White;
+  }));
   EXPECT_EQ(Dst.GetColourTile(0, 0)->PixelRow(0)[10], Pattern(0, 0));
   EXPECT_EQ(Dst.GetColourTile(0, 0)->PixelRow(0)[63], Pattern(53, 0));
   EXPECT_EQ(Dst.GetColourTile(1, 0)->PixelRow(0)[0], Pattern(54, 0));
@@ -418,9 +366,7 @@ TEST_F(BlockTest, UnshiftedCopyToBlockTouchesOnlyTheOwnTile) {
   FillPattern(Src, 64, 64, 64, 64);
   Src.CopyRectToBlock(Dst, 0, 0, 200, 200, 0, 0);
   EXPECT_EQ(TilesOf(Dst), (TTileSet{{1, 1}}));
-  EXPECT_EQ(FirstColourDifference(Dst, 0, 0, 256, 256,
-                                  [&](int X, int Y) { return Src.GetPixel(X, Y); }),
-            "");
+  EXPECT_TRUE(PixelsAre(Dst, 0, 0, 256, 256, [&](int X, int Y) { return Src.GetPixel(X, Y); }));
 }
 
 // Absent in-range source tiles: the destination changes only where its default differs or
@@ -461,9 +407,8 @@ TEST_F(BlockTest, CopyChannelToFromEmptyBlockClearsWithoutCreatingTiles) {
   Dst.FillChannelRect(192, 0, 64, 64, 200);  // tile (3, 0), outside the copied area
   Src.CopyChannelTo(Dst, 0, 0);
   EXPECT_EQ(TilesOf(Dst), (TTileSet{{0, 0}, {3, 0}}));
-  EXPECT_EQ(FirstChannelDifference(Dst, 0, 0, 256, 128,
-                                   [](int X, int Y) { return X >= 192 && Y < 64 ? 200 : 0; }),
-            "");
+  EXPECT_TRUE(ChannelPixelsAre(Dst, 0, 0, 256, 128,
+                               [](int X, int Y) { return X >= 192 && Y < 64 ? 200 : 0; }));
 }
 
 TEST_F(BlockTest, CopyChannelRectToShiftedCopiesBytes) {
@@ -491,11 +436,9 @@ TEST_F(BlockTest, CloneToIsIndependentAndKeepsTheDestinationSize) {
   EXPECT_EQ(Dst.DefaultColour(), 0x00000000u);
   EXPECT_EQ(TilesOf(Dst), (TTileSet{{0, 0}}));
   Src.FillRect(0, 0, 10, 10, Red);
-  EXPECT_EQ(FirstColourDifference(Dst, 0, 0, 128, 128,
-                                  [](int X, int Y) {
-                                    return X < 10 && Y < 10 ? Pattern(X, Y) : 0x00000000u;
-                                  }),
-            "");
+  EXPECT_TRUE(PixelsAre(Dst, 0, 0, 128, 128, [](int X, int Y) {
+    return X < 10 && Y < 10 ? Pattern(X, Y) : 0x00000000u;
+  }));
 }
 
 TEST_F(BlockTest, LoadFromFillsEveryInRangeTile) {
@@ -506,11 +449,8 @@ TEST_F(BlockTest, LoadFromFillsEveryInRangeTile) {
   B.SetPixel(5, 5, Red);
   B.LoadFrom(Src);
   EXPECT_EQ(TilesOf(B), (TTileSet{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
-  EXPECT_EQ(FirstColourDifference(B, 0, 0, 128, 128,
-                                  [](int X, int Y) {
-                                    return X < 100 && Y < 70 ? Pattern(X, Y) : White;
-                                  }),
-            "");
+  EXPECT_TRUE(PixelsAre(B, 0, 0, 128, 128,
+                        [](int X, int Y) { return X < 100 && Y < 70 ? Pattern(X, Y) : White; }));
 }
 
 TEST_F(BlockTest, CopyPixelsFromReadsClampedSource) {
@@ -520,12 +460,10 @@ TEST_F(BlockTest, CopyPixelsFromReadsClampedSource) {
   B.SetSize(100, 100);
   B.CopyPixelsFrom(Src, -2, 2, 8, 3, 60, -1);
   // Source rows 2..4 clamp to 2, 3, 3; destination row -1 is dropped.
-  EXPECT_EQ(FirstColourDifference(B, 0, 0, 128, 128,
-                                  [](int X, int Y) {
-                                    if (X < 60 || X >= 68 || Y > 1) return White;
-                                    return Pattern(std::min(std::max(X - 62, 0), 3), 3);
-                                  }),
-            "");
+  EXPECT_TRUE(PixelsAre(B, 0, 0, 128, 128, [](int X, int Y) {
+    if (X < 60 || X >= 68 || Y > 1) return White;
+    return Pattern(std::min(std::max(X - 62, 0), 3), 3);
+  }));
   EXPECT_EQ(TilesOf(B), (TTileSet{{0, 0}, {1, 0}}));
 }
 
@@ -608,7 +546,7 @@ TEST_F(BlockTest, AllocateAllCreatesEveryInRangeTile) {
   B.SetSize(128, 1);
   B.AllocateAll();
   EXPECT_EQ(TilesOf(B), (TTileSet{{0, 0}, {1, 0}, {2, 0}}));
-  EXPECT_EQ(FirstColourDifference(B, 0, 0, 192, 64, [](int, int) { return White; }), "");
+  EXPECT_TRUE(PixelsAre(B, 0, 0, 192, 64, [](int, int) { return White; }));
 }
 
 // Whole-canvas transforms.
@@ -648,7 +586,7 @@ TEST_F(BlockTest, WholeCanvasTransformsMovePixels) {
     FillPattern(B, 0, 0, 5, H);
     FillPattern(B, 0, 0, W, 3);
     R.Transform(B);
-    EXPECT_EQ(FirstColourDifference(B, 0, 0, W, H, R.Expected), "") << R.Name;
+    EXPECT_TRUE(PixelsAre(B, 0, 0, W, H, R.Expected)) << R.Name;
     EXPECT_EQ(B.TileCount(), 4) << R.Name;
     EXPECT_EQ(B.GetPixel(W, 0), White) << R.Name << ": stored pixel past the width";
     EXPECT_EQ(B.GetPixel(0, H), White) << R.Name << ": stored pixel past the height";
@@ -730,7 +668,7 @@ TEST_F(BlockTest, NegativeSizesAreHarmless) {
   B.CopyTo(Dst, 0, 0);
   B.CopyRectTo(Dst, 0, 0, -5, -5, 0, 0);
   EXPECT_EQ(B.TileCount(), 0);
-  EXPECT_EQ(FirstBitmapDifference(Dst, [](int, int) { return 0u; }), "");
+  EXPECT_TRUE(BitmapIs(Dst, [](int, int) { return 0u; }));
   std::uint32_t T, R, G, Bl;
   B.GetChannels(5, 5, T, R, G, Bl, Accumulate::No);
   EXPECT_EQ(R, 0xFFu);

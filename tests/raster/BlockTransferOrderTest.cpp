@@ -6,6 +6,7 @@
 #include "BitmapTestSupport.h"
 #include "raster/Block.h"
 #include "raster/PixelKernels.h"
+#include "support/PixelCompare.h"
 
 // The block transfers into a bitmap walk a whole tile row at a time, destination row by
 // destination row. They must give exactly the pixels of the plain rule: every piece on its
@@ -112,7 +113,7 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
           }
           PieceByPiece(B, M, Want, C, static_cast<std::uint8_t>(Alpha));
           BlockTransfer(B, M, Got, C, static_cast<std::uint8_t>(Alpha));
-          ASSERT_TRUE(SamePixels(Want, Got))
+          ASSERT_TRUE(SameBitmap(Got, Want))
               << "round " << Round << ", " << NameOf(M) << " at opacity " << Alpha << " on the "
               << (Path == KernelPath::Fast ? "fast" : "reference") << " path: block "
               << B.Width() << " x " << B.Height() << " with " << B.TileCount()

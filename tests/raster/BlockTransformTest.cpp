@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "SameBlock.h"
+#include "PixelByPixelCopy.h"
 #include "raster/Block.h"
 #include "raster/Parallel.h"
+#include "support/PixelCompare.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "BitmapTestSupport.h"
 #include "raster/Channel.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(TChannel, PixelAccess) {
   for (int I = 0; I < 6; ++I) C.SetPixel(I % 3, I / 3, static_cast<std::uint8_t>(10 + I));
   C.SetPixel(3, 0, 99);
   C.SetPixel(0, -1, 99);
-  EXPECT_TRUE(SamePixels<std::uint8_t>({10, 11, 12, 13, 14, 15}, PixelsOf(C), 3));
+  EXPECT_TRUE(SamePixelList<std::uint8_t>(PixelsOf(C), {10, 11, 12, 13, 14, 15}, 3));
   EXPECT_EQ(C.Bits()[0], 13);  // bottom row first in memory
   struct Case {
     int X, Y, Want;
@@ -175,7 +176,7 @@ TEST(TChannel, CopyRectToIsClipped) {
   Dst.SetSize(3, 3);
   Dst.Fill(0);
   Src.CopyRectTo(Dst, 0, 0, 3, 3, 1, -1);  // row 0 of Src falls above Dst, column 2 right of it
-  EXPECT_TRUE(SamePixels<std::uint8_t>({0, 4, 5, 0, 7, 8, 0, 0, 0}, PixelsOf(Dst), 3));
+  EXPECT_TRUE(SamePixelList<std::uint8_t>(PixelsOf(Dst), {0, 4, 5, 0, 7, 8, 0, 0, 0}, 3));
 }
 
 }  // namespace

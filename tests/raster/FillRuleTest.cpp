@@ -6,6 +6,7 @@
 #include "BitmapTestSupport.h"
 #include "raster/Channel.h"
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 
 // The fill rule, the same for 8-bit and colour bitmaps.
 
@@ -40,7 +41,7 @@ TYPED_TEST(FillRule, FillRectIsClipped) {
     B.FillRect(K.X, K.Y, K.W, K.H, 9);
     const auto Got = PixelsOf(B);
     const decltype(Got) Want(K.Want.begin(), K.Want.end());
-    EXPECT_TRUE(SamePixels(Want, Got, 6)) << K.Name;
+    EXPECT_TRUE(SamePixelList(Got, Want, 6)) << K.Name;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "raster/PixelKernels.h"
 #include "raster/PixelKernelsFast.h"
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 
 // The vector kernels, of both widths, against the rules over every byte input and against
 // the reference kernels on whole bitmaps.
@@ -165,9 +166,7 @@ TEST(KernelExactness, BlendTakesEachPixelsColour) {
     for (KernelPath P : VectorPaths) {
       Got.assign(static_cast<std::size_t>(N), 0x12345678u);
       RowKernels(P).Blend(Got.data(), Colours.data(), M.data(), N);
-      for (int I = 0; I < N; ++I)
-        ASSERT_EQ(Hex(Got[static_cast<std::size_t>(I)]), Hex(Want[static_cast<std::size_t>(I)]))
-            << NameOf(P) << ", pixel " << I << " of " << N;
+      ASSERT_TRUE(SamePixelList(Got, Want, N)) << NameOf(P) << ", a row of " << N;
     }
   }
 }
@@ -246,11 +245,11 @@ TEST(KernelExactness, DiscRowsEqualTheReference) {
       (RowKernels(KernelPath::Reference).*Kernel)(Want.data(), R.Row, R.N);
       for (KernelPath P : VectorPaths) {
         (RowKernels(P).*Kernel)(Got.data(), R.Row, R.N);
-        ASSERT_EQ(Got, Want) << NameOf(P) << (Kernel == &TRowKernels::SoftDisc ? " soft" : " hard")
-                             << ": RR " << R.Row.RR << ", DY2 " << R.Row.DY2 << ", DX0 "
-                             << R.Row.DX0 << ", step " << R.Row.Step << ", " << R.N
-                             << " pixels, interior " << R.Row.InteriorFirst << ".."
-                             << R.Row.InteriorLast << ", factor " << R.Row.A;
+        ASSERT_TRUE(SamePixelList(Got, Want, R.N))
+            << NameOf(P) << (Kernel == &TRowKernels::SoftDisc ? " soft" : " hard") << ": RR "
+            << R.Row.RR << ", DY2 " << R.Row.DY2 << ", DX0 " << R.Row.DX0 << ", step "
+            << R.Row.Step << ", " << R.N << " pixels, interior " << R.Row.InteriorFirst << ".."
+            << R.Row.InteriorLast << ", factor " << R.Row.A;
       }
     }
   }
@@ -349,7 +348,7 @@ TEST(KernelExactness, VectorPathsEqualReferenceOnRandomBitmapsAndRectangles) {
       Dst.CopyTo(Got, 0, 0);
       const TKernelPathScope Scope(P);
       RunCase(K, Src, Mask, Got);
-      ASSERT_TRUE(SamePixels(Want, Got))
+      ASSERT_TRUE(SameBitmap(Got, Want))
           << NameOf(P) << " path, round " << Round << ", operation " << static_cast<int>(K.Op)
           << ", rectangle (" << K.SX << ", " << K.SY << ", " << K.W << ", " << K.H << ") to ("
           << K.DX << ", " << K.DY << "), opacity " << +K.Alpha;
@@ -380,7 +379,7 @@ TEST(KernelExactness, TransfersOntoThemselvesFollowTheReference) {
       Start.CopyTo(Got, 0, 0);
       const TKernelPathScope Scope(P);
       RunCase(K, Got, Mask, Got);
-      EXPECT_TRUE(SamePixels(Want, Got)) << NameOf(P) << " operation " << static_cast<int>(Op);
+      EXPECT_TRUE(SameBitmap(Got, Want)) << NameOf(P) << " operation " << static_cast<int>(Op);
     }
   }
 }

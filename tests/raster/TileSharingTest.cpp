@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "SameBlock.h"
+#include "PixelByPixelCopy.h"
 #include "raster/Block.h"
+#include "support/PixelCompare.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "BitmapTestSupport.h"
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(TTC, SetSizeKeepsPixelsOnlyAtTheSameSize) {
   const std::vector<std::uint32_t> Pixels{1, 2, 3, 4, 5, 6};
   SetPixels(B, 3, 2, Pixels);
   B.SetSize(3, 2);
-  EXPECT_TRUE(SamePixels(Pixels, PixelsOf(B), 3));
+  EXPECT_TRUE(SamePixelList(PixelsOf(B), Pixels, 3));
   B.SetSize(2, 3);
   EXPECT_TRUE(EveryTopByteIsFF(B));
 }
@@ -74,7 +75,7 @@ TEST(TTC, PixelReadsAreClampedAndWritesOutsideDropped) {
   B.SetPixel(-1, 1, 99);
   B.BlendPixel(0, 2, 99, 255);
   B.BlendPixel(0, -1, 99, 100);
-  EXPECT_TRUE(SamePixels({1, 2, 3, 4}, PixelsOf(B), 2));
+  EXPECT_TRUE(SamePixelList(PixelsOf(B), {1, 2, 3, 4}, 2));
   EXPECT_EQ(B.GetPixel(-5, -5), 1u);
   EXPECT_EQ(B.GetPixel(9, -1), 2u);
   EXPECT_EQ(B.GetPixel(9, 9), 4u);
@@ -142,10 +143,10 @@ TEST(TTC, CopyRectToMovesWholeValuesClipped) {
   SetPixels(Src, 3, 2, {0x01000001, 0x02000002, 0x03000003, 0x04000004, 0x05000005, 0x06000006});
   SetPixels(Dst, 3, 2, {0, 0, 0, 0, 0, 0});
   Src.CopyRectTo(Dst, 1, 0, 5, 5, -1, 1);
-  EXPECT_TRUE(SamePixels({0, 0, 0, 0x03000003, 0, 0}, PixelsOf(Dst), 3));
+  EXPECT_TRUE(SamePixelList(PixelsOf(Dst), {0, 0, 0, 0x03000003, 0, 0}, 3));
   Src.CopyTo(Dst, 1, 0);
-  EXPECT_TRUE(SamePixels({0, 0x01000001, 0x02000002, 0x03000003, 0x04000004, 0x05000005},
-                         PixelsOf(Dst), 3));
+  EXPECT_TRUE(SamePixelList(PixelsOf(Dst),
+                            {0, 0x01000001, 0x02000002, 0x03000003, 0x04000004, 0x05000005}, 3));
 }
 
 enum class Transfer { Add, Subtract, Multiply };
@@ -198,7 +199,7 @@ TEST(TTC, ColourTransfersAreClipped) {
     Apply(T, Src, Dst, 0, 0, 2, 2, 2, -1, 255);
     std::vector<std::uint32_t> Want(6, 0x00808080);
     Want[2] = T == Transfer::Add ? 0x00C0C0C0 : T == Transfer::Subtract ? 0x00404040 : 0x00202020;
-    EXPECT_TRUE(SamePixels(Want, PixelsOf(Dst), 3)) << static_cast<int>(T);
+    EXPECT_TRUE(SamePixelList(PixelsOf(Dst), Want, 3)) << static_cast<int>(T);
   }
 }
 
@@ -211,7 +212,7 @@ TEST(TTC, PaintColourThroughMask) {
   for (int X = 0; X < 4; ++X) Mask.SetPixel(X, 0, M[X]);
   // Mask and destination corners both start left of the bitmap and are cut together.
   B.PaintColourThroughMask(Mask, -1, 0, 4, 1, -1, 0, 0x00C8C800);
-  EXPECT_TRUE(SamePixels({0xAA010101, 0xAAC9C901, 0xAA969632, 0xAA010101}, PixelsOf(B), 4));
+  EXPECT_TRUE(SamePixelList(PixelsOf(B), {0xAA010101, 0xAAC9C901, 0xAA969632, 0xAA010101}, 4));
 }
 
 TEST(TTC, PaintColourThroughASmallerMaskStaysInsideIt) {
@@ -224,7 +225,7 @@ TEST(TTC, PaintColourThroughASmallerMaskStaysInsideIt) {
   B.PaintColourThroughMask(Mask, 0, 0, 4, 4, 0, 0, 0x00FFFFFF);
   std::vector<std::uint32_t> Want(16, 0);
   for (int I : {0, 1, 4, 5}) Want[static_cast<std::size_t>(I)] = 0x00FEFEFE;
-  EXPECT_TRUE(SamePixels(Want, PixelsOf(B), 4));
+  EXPECT_TRUE(SamePixelList(PixelsOf(B), Want, 4));
 }
 
 TEST(TTC, ResampleTo) {
@@ -251,7 +252,7 @@ TEST(TTC, ResampleTo) {
     SetPixels(Src, K.SW, K.SH, K.Src);
     Dst.SetSize(K.DW, K.DH);
     Src.ResampleTo(Dst);
-    EXPECT_TRUE(SamePixels(K.Want, PixelsOf(Dst), K.DW)) << K.Name;
+    EXPECT_TRUE(SamePixelList(PixelsOf(Dst), K.Want, K.DW)) << K.Name;
   }
 }
 
@@ -262,9 +263,9 @@ TEST(TTC, QuarterTurns) {
   SetPixels(Src, 3, 2, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF});
   Dst.SetSize(2, 3);
   Src.RotateClockwiseTo(Dst);
-  EXPECT_TRUE(SamePixels({0xD, 0xA, 0xE, 0xB, 0xF, 0xC}, PixelsOf(Dst), 2));
+  EXPECT_TRUE(SamePixelList(PixelsOf(Dst), {0xD, 0xA, 0xE, 0xB, 0xF, 0xC}, 2));
   Src.RotateAnticlockwiseTo(Dst);
-  EXPECT_TRUE(SamePixels({0xC, 0xF, 0xB, 0xE, 0xA, 0xD}, PixelsOf(Dst), 2));
+  EXPECT_TRUE(SamePixelList(PixelsOf(Dst), {0xC, 0xF, 0xB, 0xE, 0xA, 0xD}, 2));
 }
 
 }  // namespace

@@ -3,22 +3,28 @@
 #include <QImage>
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-// Says where Picture first differs from Expected(X, Y), or nothing when it does not.
+#include "support/PixelCompare.h"
+
+// Qt's images in the pixel comparisons. Pictures written to files are compared in their
+// colour bits: the top byte is the file format's, not the canvas's.
+
+inline auto RgbOf(const QImage& Picture) {
+  return [&Picture](int X, int Y) { return Picture.pixel(X, Y) & 0xFFFFFFu; };
+}
+
+// Every pixel of Picture equals Expected(x, y) in its colour bits.
 template <class TExpected>
-std::string FirstDifference(const QImage& Picture, TExpected&& Expected) {
-  for (int Y = 0; Y < Picture.height(); ++Y) {
-    for (int X = 0; X < Picture.width(); ++X) {
-      const std::uint32_t Got = Picture.pixel(X, Y) & 0xFFFFFFu;
-      const std::uint32_t Want = Expected(X, Y);
-      if (Got != Want) {
-        char Text[96];
-        std::snprintf(Text, sizeof Text, "pixel (%d, %d) is %06X, expected %06X", X, Y, Got, Want);
-        return Text;
-      }
-    }
-  }
-  return {};
+testing::AssertionResult PictureIs(const QImage& Picture, TExpected Expected) {
+  return SamePixels({0, 0, Picture.width(), Picture.height()}, RgbOf(Picture), Expected);
+}
+
+inline testing::AssertionResult SamePicture(const QImage& Got, const QImage& Want) {
+  if (auto R = SameSize(Got.width(), Got.height(), Want.width(), Want.height()); !R) return R;
+  return PictureIs(Got, RgbOf(Want));
+}
+
+// The rows of a 32-bit image as it stores them, to compare whole.
+inline auto ScanLines(const QImage& Image) {
+  return [&Image](int Y) { return reinterpret_cast<const std::uint32_t*>(Image.constScanLine(Y)); };
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "raster/TrueCnvs.h"
+#include "support/PixelCompare.h"
 #include "viewer/ViewWindow.h"
 
 namespace {
@@ -30,6 +31,13 @@ struct TWindow {
     View.FillRect(0, 0, W, H, Sentinel);
   }
   std::uint32_t At(int X, int Y) { return View.Image().pixel(X, Y); }
+  // The whole window, each pixel as At gives it, against Expected(x, y).
+  template <class TExpected>
+  testing::AssertionResult Shows(TExpected Expected) {
+    const QSize Size = Client.size();
+    const auto Pixel = [this](int X, int Y) { return At(X, Y); };
+    return SamePixels({0, 0, Size.width(), Size.height()}, Pixel, Expected);
+  }
 
   QWidget Client;
   std::vector<QString> Errors;
@@ -95,29 +103,27 @@ TEST(ViewWindow, StretchedRectanglesFillExactlyTheirCellsOfTheWholeCanvasGrid) {
     const int WH = OY + F.K * CH / F.D + 2;
     TWindow Whole(WW, WH);
     Whole.View.StretchRect(Canvas, 0, 0, CW, CH, OX, OY, Ratio);
-    for (int Y = 0; Y < WH; ++Y)
-      for (int X = 0; X < WW; ++X) {
-        const int CX = CellOf(X - OX, F.K, F.D, CW);
-        const int CY = CellOf(Y - OY, F.K, F.D, CH);
-        ASSERT_EQ(Whole.At(X, Y), CX >= 0 && CY >= 0 ? Shown(CX, CY) : Sentinel)
-            << F.Name << " whole, pixel " << X << "," << Y;
-      }
+    const auto Grid = [&](int X, int Y) {
+      const int CX = CellOf(X - OX, F.K, F.D, CW);
+      const int CY = CellOf(Y - OY, F.K, F.D, CH);
+      return CX >= 0 && CY >= 0 ? Shown(CX, CY) : Sentinel;
+    };
+    ASSERT_TRUE(Whole.Shows(Grid)) << F.Name << " whole";
     for (int RY = -1; RY < CH; ++RY)
       for (int RX = -2; RX < CW; ++RX)
         for (int RH = 1; RY + RH <= CH + 1; ++RH)
           for (int RW = 1; RX + RW <= CW + 1; ++RW) {
             TWindow Part(WW, WH);
             Part.View.StretchRect(Canvas, RX, RY, RW, RH, OX, OY, Ratio);
-            for (int Y = 0; Y < WH; ++Y)
-              for (int X = 0; X < WW; ++X) {
-                const int CX = CellOf(X - OX, F.K, F.D, CW);
-                const int CY = CellOf(Y - OY, F.K, F.D, CH);
-                const bool InPart = CX >= 0 && CY >= 0 && CX >= RX && CX < RX + RW && CY >= RY &&
-                                    CY < RY + RH;
-                ASSERT_EQ(Part.At(X, Y), InPart ? Whole.At(X, Y) : Sentinel)
-                    << F.Name << " rect " << RX << "," << RY << " " << RW << "x" << RH
-                    << ", pixel " << X << "," << Y;
-              }
+            const auto Cut = [&](int X, int Y) {
+              const int CX = CellOf(X - OX, F.K, F.D, CW);
+              const int CY = CellOf(Y - OY, F.K, F.D, CH);
+              const bool InPart =
+                  CX >= 0 && CY >= 0 && CX >= RX && CX < RX + RW && CY >= RY && CY < RY + RH;
+              return InPart ? Whole.At(X, Y) : Sentinel;
+            };
+            ASSERT_TRUE(Part.Shows(Cut))
+                << F.Name << " rect " << RX << "," << RY << " " << RW << "x" << RH;
           }
   }
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "ViewerHarness.h"
 #include "support/Fifo.h"
+#include "support/PictureCompare.h"
 
 namespace {
 
@@ -520,10 +520,10 @@ TEST(MainWindow, ViewGeometryAtEachZoom) {
   }
 }
 
-// The first window pixel that differs from what the view must show of the document as it
-// stands: below 100 % the view rendered afresh about the view centre, from 100 % the canvas
-// on the zoom's grid and the grey margin elsewhere.
-std::string FirstDifference(TForm1& Form) {
+// The window shows what the view must show of the document as it stands: below 100 % the
+// view rendered afresh about the view centre, from 100 % the canvas on the zoom's grid and
+// the grey margin elsewhere.
+testing::AssertionResult ShowsTheDocument(TForm1& Form) {
   const TPaper& Paper = Form.Paper();
   const TDisplay& View = Paper.Display();
   const QImage& Shown = Form.ViewWindow().Image();
@@ -549,7 +549,7 @@ std::string FirstDifference(TForm1& Form) {
   for (int X = 0; X < Width; ++X) Columns[X] = Cell(X - OX, Paper.Canvas().Width());
   std::vector<std::uint32_t> Expected(Width);
   int ExpectedFor = -2;  // the canvas row Expected shows (-1: the margin), while zoomed in
-  for (int Y = 0; Y < Height; ++Y) {
+  const auto ExpectedRow = [&](int Y) {
     const int CY = Cell(Y - OY, Paper.Canvas().Height());
     if (ZoomedOut) {
       const std::uint32_t* Row = Rendered.PixelRow(Y);
@@ -560,14 +560,11 @@ std::string FirstDifference(TForm1& Form) {
       for (int X = 0; X < Width; ++X)
         Expected[X] = Row && Columns[X] >= 0 ? Row[Columns[X]] | 0xFF000000u : Grey;
     }
-    const auto* Line = reinterpret_cast<const std::uint32_t*>(Shown.constScanLine(Y));
-    if (std::memcmp(Expected.data(), Line, Expected.size() * sizeof(std::uint32_t)) == 0) continue;
-    const auto [Want, Got] = std::mismatch(Expected.begin(), Expected.end(), Line);
-    const int X = static_cast<int>(Want - Expected.begin());
-    return "window pixel " + std::to_string(X) + "," + std::to_string(Y) + " is " +
-           std::to_string(*Got) + ", expected " + std::to_string(*Want);
-  }
-  return {};
+    return static_cast<const std::uint32_t*>(Expected.data());
+  };
+  if (auto R = SameRows({0, 0, Width, Height}, ScanLines(Shown), ExpectedRow); !R)
+    return R << " in the window";
+  return testing::AssertionSuccess();
 }
 
 // Strokes repaint only their rectangles, yet at every zoom the window shows the canvas as it
@@ -588,12 +585,12 @@ TEST_P(DemoShownPixelForPixel, ThroughoutItsReplay) {
   for (int Turn = 1; Turn < 1'000'000 && H.Form1.Playing(); ++Turn) {
     H.Idle();
     if (Turn % 7 == 0) {
-      ASSERT_EQ(FirstDifference(H.Form1), "") << "turn " << Turn;
+      ASSERT_TRUE(ShowsTheDocument(H.Form1)) << "turn " << Turn;
     }
   }
   ASSERT_TRUE(H.Form1.AdvancePending());
   EXPECT_TRUE(H.Errors.empty());
-  EXPECT_EQ(FirstDifference(H.Form1), "") << "at the end";
+  EXPECT_TRUE(ShowsTheDocument(H.Form1)) << "at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, DemoShownPixelForPixel, testing::Values(-1, 0, 1, 3),
