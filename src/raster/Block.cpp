@@ -157,10 +157,6 @@ void TBlock::TTileBox::Add(int TX, int TY) {
   Y1 = std::max(Y1, TY);
 }
 
-int TBlock::TileIndex(int V) { return V >> 6; }
-
-int TBlock::TileOffset(int V) { return V & (TileSize - 1); }
-
 int TBlock::TileSpan(int Start, int Len) {
   return ClampToInt(FloorTile(static_cast<long long>(Start) + Len - 1) - FloorTile(Start) + 1);
 }

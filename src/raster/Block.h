@@ -77,8 +77,8 @@ public:
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
 
-  static int TileIndex(int V);
-  static int TileOffset(int V);
+  static int TileIndex(int V) { return V >> 6; }
+  static int TileOffset(int V) { return V & (TileSize - 1); }
   static int TileSpan(int Start, int Len);
   static int RectTileCount(int X, int Y, int W, int H);
   static TTilePiece RectPiece(int K, int X, int Y, int W, int H);
@@ -172,6 +172,10 @@ private:
   friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
 
   using TTileKind = ::TTileKind;
+
+  // RaiseChannelRow over row Y of the tile in column TX, Values a whole tile row. Written is
+  // that tile when it was fetched for writing already (else nullptr), and is set when it is.
+  void RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written);
 
   // Tile positions written since the last ClearChannel (or since the tiles were freed).
   struct TTileBox {

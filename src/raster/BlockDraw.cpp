@@ -71,19 +71,19 @@ void TBlock::DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, fl
   CY = Bounded(CY);
   Radius = Bounded(Radius);
   Opacity = Bounded(Opacity);
-  const bool IsSoft = S == Soft::Yes && !(Radius < 3.0f);
+  if (Radius < 3.0f) S = Soft::No;  // a small disc is hard
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
   const TDiscGrid<4> Disc(CX, CY, Radius);
   const i64 A = Trunc(255.0f * Opacity);
-  const std::uint32_t C = Colour | 0xFF000000u;
+  const std::uint32_t C = Opaque(Colour);
   if (RowForms()) {
-    TBlockRows::ColourDisc(*this, Disc, Rows, Cols, A, IsSoft, C);
+    TBlockRows::ColourDisc(*this, Disc, Rows, Cols, A, S, C);
     return;
   }
   Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
     i64 Alpha;
-    if (Disc.Value(DX, DY, A, IsSoft, true, Alpha))
+    if (Disc.Value(DX, DY, A, S, TDiscRim::ByCorners, Alpha))
       BlendPixel(X, Y, C, static_cast<std::uint8_t>(Alpha));
   });
 }
@@ -95,18 +95,18 @@ void TBlock::DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radiu
   CY = Bounded(CY);
   Radius = Bounded(Radius);
   Opacity = Bounded(Opacity);
-  const bool Large = Radius > 3.0f;
+  const TDiscRim Rim = Radius > 3.0f ? TDiscRim::ByCorners : TDiscRim::WholeSquare;
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
   const TDiscGrid<5> Disc(CX, CY, Radius);
   const i64 A = Trunc(static_cast<float>(Value) * Opacity);
   if (RowForms() && ByteValue(A)) {
-    TBlockRows::ChannelDisc(*this, Disc, Rows, Cols, A, S == Soft::Yes, Large);
+    TBlockRows::ChannelDisc(*this, Disc, Rows, Cols, A, S, Rim);
     return;
   }
   Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
     i64 V;
-    if (Disc.Value(DX, DY, A, S == Soft::Yes, Large, V) && V > GetChannelPixel(X, Y))
+    if (Disc.Value(DX, DY, A, S, Rim, V) && V > GetChannelPixel(X, Y))
       SetChannelPixel(X, Y, static_cast<std::uint8_t>(V));
   });
 }

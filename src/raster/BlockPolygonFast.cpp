@@ -402,13 +402,10 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
     N += X;
     X = 0;
   }
-  static constexpr std::uint8_t Absent[TileSize] = {};
-  const int TY = TileIndex(Y), LY = TileOffset(Y);
   // Whole tile rows at a time; a piece is padded with zeros, which raise nothing.
   const auto RaiseTileRow = [&](int TX, const std::uint8_t* Row) {
-    const TChannel* Tile = GetTile(TX, TY);
-    if (!AnyAbove(Row, Tile ? Tile->Row(LY) : Absent)) return;
-    if (TChannel* T = WritableChannelTile(TX, TY)) RaiseBytes(T->Row(LY), Row);
+    TChannel* Written = nullptr;
+    RaiseChannelTileRow(TX, Y, Row, Written);
   };
   while (N > 0) {
     const int TX = TileIndex(X), LX = TileOffset(X);
@@ -424,4 +421,16 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
     Values += Run;
     N -= Run;
   }
+}
+
+void TBlock::RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written) {
+  static constexpr std::uint8_t Absent[TileSize] = {};
+  const int LY = TileOffset(Y);
+  if (!Written) {
+    const TChannel* Tile = GetTile(TX, TileIndex(Y));
+    if (!AnyAbove(Values, Tile ? Tile->Row(LY) : Absent)) return;
+    Written = WritableChannelTile(TX, TileIndex(Y));
+    if (!Written) return;
+  }
+  RaiseBytes(Written->Row(LY), Values);
 }

@@ -171,33 +171,86 @@ TEST(KernelExactness, BlendTakesEachPixelsColour) {
   }
 }
 
-// The falloff rows of both vector widths against the reference row: random rows of interior
-// pixels up to past a tile on discs up to the largest radius the kernel takes, with factors
-// 0..256, the ends of each row on the rim of what is inside.
-TEST(KernelExactness, FalloffRowsEqualTheReference) {
-  std::mt19937 Rng(19);
-  const auto Below = [&Rng](std::int64_t N) { return static_cast<std::int64_t>(Rng() % N); };
-  for (int Round = 0; Round < 20000; ++Round) {
-    const std::int64_t RR = 1 + Below(Round % 2 ? (1 << 24) - 1 : 5000);
-    const std::int64_t DY =
-        Below(static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR))) + 1);
-    if (DY * DY >= RR) continue;
-    std::int64_t Reach =
-        static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR - DY * DY - 1)));
-    while (Reach * Reach + DY * DY >= RR) --Reach;
+// The largest Z with Z * Z < T, -1 when T <= 0: the reach of a disc's sample row.
+std::int64_t ReachWithin(std::int64_t T) {
+  if (T <= 0) return -1;
+  auto Z = static_cast<std::int64_t>(std::sqrt(static_cast<double>(T)));
+  while (Z * Z >= T) --Z;
+  while ((Z + 1) * (Z + 1) < T) ++Z;
+  return Z;
+}
+
+// One random row of a disc for the disc row kernels, within their bounds: a disc up to the
+// largest radius the soft kernel takes (or, hard only, far larger), a pixel row above, across
+// or below it, pixels from outside its left rim to past a tile, the interior given as a part
+// of the pixels whose samples all lie inside.
+struct TRandomDiscRow {
+  TDiscCoverageRow Row{};
+  int N = 0;
+  bool SoftToo = true;
+
+  explicit TRandomDiscRow(std::mt19937& Rng) {
+    const auto Below = [&Rng](std::int64_t M) { return static_cast<std::int64_t>(Rng() % M); };
     const std::int32_t Step = 4 + static_cast<std::int32_t>(Rng() % 2);
-    const std::int64_t DX0 = Rng() % 4 == 0 ? -Reach : -Reach + Below(2 * Reach + 1);
-    const int N = static_cast<int>(std::min<std::int64_t>(1 + (Reach - DX0) / Step, 1 + Below(70)));
+    SoftToo = Rng() % 8 != 0;
+    const std::int64_t RR =
+        SoftToo ? 1 + Below(Rng() % 2 ? (1 << 24) - 1 : 5000) : 1 + Below(std::int64_t{1} << 50);
+    const auto Radius = static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR)));
+    const std::int64_t DY = -Radius - 2 * Step + Below(2 * Radius + 3 * Step);
+    const std::int64_t Reach0 = std::max<std::int64_t>(ReachWithin(RR - DY * DY), 0);
+    const std::int64_t DX0 =
+        Rng() % 4 == 0 ? -Reach0 - Below(3 * Step) : -Reach0 + Below(2 * Reach0 + 2);
+    N = 1 + static_cast<int>(Below(70));
     const std::int32_t Factors[] = {0, 1, 128, 255, 256, static_cast<std::int32_t>(Rng() % 257)};
-    const TFalloffRow Row{static_cast<std::int32_t>(DX0), Step, static_cast<std::int32_t>(DY * DY),
-                          static_cast<std::int32_t>(RR), Factors[Rng() % 6]};
-    std::vector<std::uint8_t> Want(static_cast<std::size_t>(N)), Got(Want.size());
-    RowKernels(KernelPath::Reference).Falloff(Want.data(), Row, N);
-    for (KernelPath P : VectorPaths) {
-      RowKernels(P).Falloff(Got.data(), Row, N);
-      ASSERT_TRUE(SamePixelList(Got, Want, N))
-          << NameOf(P) << ": RR " << RR << ", DY " << DY << ", DX0 " << DX0 << ", step " << Step
-          << ", " << N << " pixels, factor " << Row.A;
+    Row = {static_cast<std::int32_t>(DX0),
+           Step,
+           SoftToo ? static_cast<std::int32_t>(DY * DY) : 0,
+           SoftToo ? static_cast<std::int32_t>(RR) : 0,
+           Factors[Rng() % 6],
+           {},
+           0,
+           -1};
+    for (int K = 0; K < Step; ++K)
+      Row.Reach[K] = static_cast<std::int32_t>(ReachWithin(RR - (DY + K) * (DY + K)));
+    // The pixels whose samples all lie inside are consecutive; the interior is a part of them.
+    std::vector<int> Full;
+    for (int I = 0; I < N; ++I) {
+      const std::int64_t DX = DX0 + std::int64_t{I} * Step;
+      bool All = true;
+      for (int K = 0; K < Step; ++K)
+        All = All && -Row.Reach[K] <= DX && DX + Step - 1 <= Row.Reach[K];
+      if (All) Full.push_back(I);
+    }
+    if (!Full.empty() && Rng() % 4 != 0) {
+      const auto Count = static_cast<std::int64_t>(Full.size());
+      const std::int64_t First = Rng() % 2 ? 0 : Below(Count),
+                         Last = Rng() % 2 ? Count - 1 : First + Below(Count - First);
+      Row.InteriorFirst = Full[static_cast<std::size_t>(First)];
+      Row.InteriorLast = Full[static_cast<std::size_t>(Last)];
+    }
+  }
+};
+
+// The disc rows of both vector widths against the reference row, hard and soft: random rows
+// across the rim and the interior, and beside the disc, up to past a tile, with factors 0..256.
+TEST(KernelExactness, DiscRowsEqualTheReference) {
+  std::mt19937 Rng(19);
+  for (int Round = 0; Round < 40000; ++Round) {
+    const TRandomDiscRow R(Rng);
+    const auto N = static_cast<std::size_t>(R.N);
+    for (TDiscCoverageRowKernel TRowKernels::*Kernel :
+         {&TRowKernels::HardDisc, &TRowKernels::SoftDisc}) {
+      if (Kernel == &TRowKernels::SoftDisc && !R.SoftToo) continue;
+      std::vector<std::uint8_t> Want(N), Got(N);
+      (RowKernels(KernelPath::Reference).*Kernel)(Want.data(), R.Row, R.N);
+      for (KernelPath P : VectorPaths) {
+        (RowKernels(P).*Kernel)(Got.data(), R.Row, R.N);
+        ASSERT_TRUE(SamePixelList(Got, Want, R.N))
+            << NameOf(P) << (Kernel == &TRowKernels::SoftDisc ? " soft" : " hard") << ": RR "
+            << R.Row.RR << ", DY2 " << R.Row.DY2 << ", DX0 " << R.Row.DX0 << ", step "
+            << R.Row.Step << ", " << R.N << " pixels, interior " << R.Row.InteriorFirst << ".."
+            << R.Row.InteriorLast << ", factor " << R.Row.A;
+      }
     }
   }
 }
