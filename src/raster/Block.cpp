@@ -358,9 +358,9 @@ std::uint32_t TBlock::GetPixel(int X, int Y) const {
 }
 
 void TBlock::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
-                         std::uint32_t& B, Accumulate Acc) const {
+                         std::uint32_t& B, TAccumulate Acc) const {
   const std::uint32_t C = GetPixel(ClampToSize(X, FWidth), ClampToSize(Y, FHeight));
-  if (Acc == Accumulate::No) Top = R = G = B = 0;
+  if (Acc == TAccumulate::No) Top = R = G = B = 0;
   Top += C >> 24;
   R += (C >> 16) & 0xFF;
   G += (C >> 8) & 0xFF;

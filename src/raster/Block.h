@@ -12,7 +12,7 @@
 #include "TrueCnvs.h"
 
 // Whether a disc fades from its centre to its rim.
-enum class Soft : bool { No, Yes };
+enum class TSoft : bool { No, Yes };
 
 inline constexpr int GridSize = 100;  // grid edge of a canvas-sized block (up to 6399 pixels)
 
@@ -107,7 +107,7 @@ public:
   void BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha);
   std::uint32_t GetPixel(int X, int Y) const;
   void GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
-                   std::uint32_t& B, Accumulate Acc) const;
+                   std::uint32_t& B, TAccumulate Acc) const;
 
   // Colour fills and transfers.
   void Fill(std::uint32_t C);
@@ -156,10 +156,10 @@ public:
   void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
 
   // Drawing primitives (BlockDraw.cpp).
-  void DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
+  void DrawColourDisc(std::uint32_t Colour, TSoft S, float CX, float CY, float Radius,
                       float Opacity);
   void DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius, float Opacity,
-                       Soft S);
+                       TSoft S);
   void DrawChannelRowSpan(int Y, std::uint8_t Value, float X0, float X1, float Opacity);
   void DrawChannelColumnSpan(int X, std::uint8_t Value, float Y0, float Y1, float Opacity);
   // Points must have room for Count + 1 entries: the outline is closed in place, and

@@ -19,7 +19,7 @@ using namespace BlockDrawMath;
 
 namespace {
 
-bool RowForms() { return ActiveKernelPath() != KernelPath::Reference; }
+bool RowForms() { return ActiveKernelPath() != TKernelPath::Reference; }
 
 // A coverage value that the maximum rule stores as the byte it is (outside 0..255 the
 // comparison and the stored byte part ways, which only the pixel API's reference form keeps).
@@ -27,7 +27,7 @@ bool ByteValue(i64 V) { return V >= 0 && V <= 255; }
 
 std::uint32_t ReadPixel(const TBlock& Source, int X, int Y) {
   std::uint32_t Top, R, G, B;
-  Source.GetChannels(X, Y, Top, R, G, B, Accumulate::No);
+  Source.GetChannels(X, Y, Top, R, G, B, TAccumulate::No);
   return R << 16 | G << 8 | B;
 }
 
@@ -65,13 +65,13 @@ struct TSpan {
 
 }  // namespace
 
-void TBlock::DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
+void TBlock::DrawColourDisc(std::uint32_t Colour, TSoft S, float CX, float CY, float Radius,
                             float Opacity) {
   CX = Bounded(CX);
   CY = Bounded(CY);
   Radius = Bounded(Radius);
   Opacity = Bounded(Opacity);
-  if (Radius < 3.0f) S = Soft::No;  // a small disc is hard
+  if (Radius < 3.0f) S = TSoft::No;  // a small disc is hard
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
   const TDiscGrid<4> Disc(CX, CY, Radius);
@@ -88,8 +88,8 @@ void TBlock::DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, fl
   });
 }
 
-void TBlock::DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius,
-                             float Opacity, Soft S) {
+void TBlock::DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius, float Opacity,
+                             TSoft S) {
   if (!(Radius > 0.0f)) return;
   CX = Bounded(CX);
   CY = Bounded(CY);
@@ -150,7 +150,7 @@ void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, 
   // The sliding sums read source rows ahead of the writes, so a blur of Self sums directly;
   // a negative spread leaves the box empty, every sum 0, as the direct sums give it.
   std::optional<TBoxSums> Box;
-  if (ActiveBoxSums() == BoxSums::Sliding && &Source != this && S >= 0)
+  if (ActiveBoxSums() == TBoxSumMethod::Sliding && &Source != this && S >= 0)
     Box.emplace(Source, S, Cols, Rows.First);
   const i64 N = (2 * i64{S} + 1) * (2 * i64{S} + 1);
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {

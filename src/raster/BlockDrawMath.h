@@ -189,23 +189,23 @@ struct TDiscGrid {
 
   // A times the share N / Scale^2 of the rim pixel's samples inside (times the falloff when
   // soft).
-  i64 RimValue(i64 N, i64 DX, i64 DY, i64 A, Soft S) const {
-    if (S == Soft::No) return (A * N) / (Scale * Scale);
+  i64 RimValue(i64 N, i64 DX, i64 DY, i64 A, TSoft S) const {
+    if (S == TSoft::No) return (A * N) / (Scale * Scale);
     return N == 0 ? 0 : ((A * N * Falloff(DX, DY)) >> 8) / (Scale * Scale);
   }
 
-  i64 RimValue(i64 DX, i64 DY, i64 A, Soft S) const {
+  i64 RimValue(i64 DX, i64 DY, i64 A, TSoft S) const {
     return RimValue(SamplesInside(DX, DY), DX, DY, A, S);
   }
 
   // A inside (times the falloff when soft).
-  i64 InteriorValue(i64 DX, i64 DY, i64 A, Soft S) const {
-    return S == Soft::Yes ? (A * Falloff(DX, DY)) >> 8 : A;
+  i64 InteriorValue(i64 DX, i64 DY, i64 A, TSoft S) const {
+    return S == TSoft::Yes ? (A * Falloff(DX, DY)) >> 8 : A;
   }
 
   // The value V a disc of strength A gives the pixel at (DX, DY): the interior value inside,
   // the rim value on the rim; False when every corner is outside.
-  bool Value(i64 DX, i64 DY, i64 A, Soft S, TDiscRim Rim, i64& V) const {
+  bool Value(i64 DX, i64 DY, i64 A, TSoft S, TDiscRim Rim, i64& V) const {
     const TCover In = Rim == TDiscRim::ByCorners ? Corners(DX, DY) : TCover::Some;
     if (In == TCover::None) return false;
     V = In == TCover::All ? InteriorValue(DX, DY, A, S) : RimValue(DX, DY, A, S);

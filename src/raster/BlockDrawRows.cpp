@@ -70,7 +70,7 @@ class TDiscRowValues {
 public:
   using TSampleRows = typename TDiscGrid<Scale>::TSampleRows;
 
-  TDiscRowValues(const TDiscGrid<Scale>& Disc, TRange Rows, TRange Cols, i64 A, Soft S)
+  TDiscRowValues(const TDiscGrid<Scale>& Disc, TRange Rows, TRange Cols, i64 A, TSoft S)
       : FDisc(Disc),
         FA(A),
         FSoft(S),
@@ -94,9 +94,9 @@ public:
   std::uint8_t* At(int X) { return FValues.data() + (X - FFirst); }
 
 private:
-  static TDiscCoverageRowKernel KernelOf(Soft S) {
+  static TDiscCoverageRowKernel KernelOf(TSoft S) {
     const TRowKernels& K = RowKernels(ActiveKernelPath());
-    return S == Soft::Yes ? K.SoftDisc : K.HardDisc;
+    return S == TSoft::Yes ? K.SoftDisc : K.HardDisc;
   }
 
   // The kernels' bounds (PixelKernels.h) on the square; the reaches stay below the radius in
@@ -108,7 +108,7 @@ private:
     const i64 DY =
         std::max(std::abs(FDisc.RowOffset(Rows.First)), std::abs(FDisc.RowOffset(Rows.Last)));
     if (FA < 0 || FA > 256 || DX >= Limit) return false;
-    return FSoft == Soft::No ||
+    return FSoft == TSoft::No ||
            (FDisc.RR > 0 && FDisc.RR < (1 << 24) && DX * DX + DY * DY < Limit);
   }
 
@@ -116,8 +116,8 @@ private:
     const TRange Interior = R.All.Within(R.Some);
     TDiscCoverageRow Row{static_cast<std::int32_t>(FDisc.ColumnOffset(R.Some.First)),
                          Scale,
-                         FSoft == Soft::Yes ? static_cast<std::int32_t>(DY * DY) : 0,
-                         FSoft == Soft::Yes ? static_cast<std::int32_t>(FDisc.RR) : 0,
+                         FSoft == TSoft::Yes ? static_cast<std::int32_t>(DY * DY) : 0,
+                         FSoft == TSoft::Yes ? static_cast<std::int32_t>(FDisc.RR) : 0,
                          static_cast<std::int32_t>(FA),
                          {},
                          Interior.First - R.Some.First,
@@ -139,7 +139,7 @@ private:
 
   const TDiscGrid<Scale>& FDisc;
   i64 FA;
-  Soft FSoft;
+  TSoft FSoft;
   TDiscCoverageRowKernel FKernel;
   int FFirst;
   std::vector<std::uint8_t> FValues;
@@ -177,7 +177,7 @@ std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, TChannel*& Tile, int TX,
 }
 
 void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
-                            Soft S, std::uint32_t C) {
+                            TSoft S, std::uint32_t C) {
   if (Rows.Empty() || Cols.Empty()) return;
   const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
   std::uint32_t Colours[TileSize];
@@ -198,7 +198,7 @@ void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TR
 }
 
 void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, TRange Cols, i64 A,
-                             Soft S, TDiscRim Rim) {
+                             TSoft S, TDiscRim Rim) {
   if (Rows.Empty() || Cols.Empty()) return;
   TDiscRowValues Values(Disc, Rows, Cols, A, S);
   TTileRows Tiles(Cols);
@@ -254,7 +254,7 @@ void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGri
   const auto DivideByN = [&ByN](i64 V) { return ByN.Divide(V); };
   std::uint32_t Colours[TileSize];
   // The falloff itself: a soft disc of strength 256 on its interior.
-  TDiscRowValues Alphas(Disc, Rows, Cols, 256, Soft::Yes);
+  TDiscRowValues Alphas(Disc, Rows, Cols, 256, TSoft::Yes);
   TTileRows Tiles(Cols);
   TBoxSums Box(Source, S, Cols, Rows.First);
   ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {

@@ -19,9 +19,9 @@ struct TBlockRows {
   // The clipped pixel square of a disc of strength A; the colour disc tells its rim pixels by
   // their corners. The channel disc needs 0 <= A <= 255.
   static void ColourDisc(TBlock& B, const BlockDrawMath::TDiscGrid<4>& Disc, TRange Rows,
-                         TRange Cols, i64 A, Soft S, std::uint32_t C);
+                         TRange Cols, i64 A, TSoft S, std::uint32_t C);
   static void ChannelDisc(TBlock& B, const BlockDrawMath::TDiscGrid<5>& Disc, TRange Rows,
-                          TRange Cols, i64 A, Soft S, BlockDrawMath::TDiscRim Rim);
+                          TRange Cols, i64 A, TSoft S, BlockDrawMath::TDiscRim Rim);
   // A coverage span of half length HW and centre C (1/64 pixel) over the clipped pixels Run
   // of row Y, or of column X; 0 <= V <= 255.
   static void RowSpan(TBlock& B, int Y, TRange Run, i64 HW, i64 C, i64 V);

@@ -104,9 +104,9 @@ constexpr TRowKernels ReferenceKernels{AddRowReference,        SubtractRowRefere
                                        BlendRowReference,      DiscRowReference<false>,
                                        DiscRowReference<true>, MaskedBlurRowReference};
 // Wide where the processor runs it, so that a program asking for it anywhere stays sound.
-KernelPath WidestFastPath() {
+TKernelPath WidestFastPath() {
   static const bool WideRuns = WideKernelsRun();
-  return WideRuns ? KernelPath::Wide : KernelPath::Fast;
+  return WideRuns ? TKernelPath::Wide : TKernelPath::Fast;
 }
 
 bool EnvironmentSays(const char* Name) {
@@ -114,22 +114,23 @@ bool EnvironmentSays(const char* Name) {
   return V != nullptr && std::strcmp(V, "1") == 0;
 }
 
-KernelPath ActivePath =
-    EnvironmentSays("TESSERA_REFERENCE_KERNELS") ? KernelPath::Reference : WidestFastPath();
-BoxSums ActiveSums =
-    EnvironmentSays("TESSERA_DIRECT_BOX_SUMS") ? BoxSums::Direct : BoxSums::Sliding;
+TKernelPath ActivePath =
+    EnvironmentSays("TESSERA_REFERENCE_KERNELS") ? TKernelPath::Reference : WidestFastPath();
+TBoxSumMethod ActiveSums =
+    EnvironmentSays("TESSERA_DIRECT_BOX_SUMS") ? TBoxSumMethod::Direct : TBoxSumMethod::Sliding;
 
 }  // namespace
 
-const TRowKernels& RowKernels(KernelPath P) {
-  if (P == KernelPath::Reference) return ReferenceKernels;
-  return P == KernelPath::Wide && WidestFastPath() == KernelPath::Wide ? WideKernels : FastKernels;
+const TRowKernels& RowKernels(TKernelPath P) {
+  if (P == TKernelPath::Reference) return ReferenceKernels;
+  return P == TKernelPath::Wide && WidestFastPath() == TKernelPath::Wide ? WideKernels
+                                                                         : FastKernels;
 }
 
-KernelPath ActiveKernelPath() { return ActivePath; }
+TKernelPath ActiveKernelPath() { return ActivePath; }
 
-void SetActiveKernelPath(KernelPath P) { ActivePath = P; }
+void SetActiveKernelPath(TKernelPath P) { ActivePath = P; }
 
-BoxSums ActiveBoxSums() { return ActiveSums; }
+TBoxSumMethod ActiveBoxSums() { return ActiveSums; }
 
-void SetActiveBoxSums(BoxSums S) { ActiveSums = S; }
+void SetActiveBoxSums(TBoxSumMethod S) { ActiveSums = S; }

@@ -64,24 +64,24 @@ struct TRowKernels {
 
 // Fast and Wide give the same bytes as Reference, on 16- and 32-byte vectors. Wide needs AVX2
 // on x86-64; where the processor has none, asking for Wide gives Fast.
-enum class KernelPath { Reference, Fast, Wide };
+enum class TKernelPath { Reference, Fast, Wide };
 
-const TRowKernels& RowKernels(KernelPath P);
+const TRowKernels& RowKernels(TKernelPath P);
 
 // The path the bitmaps use: Wide where the processor runs it, else Fast, unless
 // TESSERA_REFERENCE_KERNELS=1 is set when the program starts. Tests that compare the paths
 // switch it.
-KernelPath ActiveKernelPath();
-void SetActiveKernelPath(KernelPath P);
+TKernelPath ActiveKernelPath();
+void SetActiveKernelPath(TKernelPath P);
 
 // How the reference form of the blur disc sums its boxes: as sliding sums (exact integers, so
 // the same as the direct ones), or every box pixel read on its own, (2 spread + 1)^2 reads a
 // pixel, when TESSERA_DIRECT_BOX_SUMS=1 is set when the program starts. Apart from the kernel
 // path, so that the suite runs on the reference path at the sliding sums' speed.
-enum class BoxSums { Sliding, Direct };
+enum class TBoxSumMethod { Sliding, Direct };
 
-BoxSums ActiveBoxSums();
-void SetActiveBoxSums(BoxSums S);
+TBoxSumMethod ActiveBoxSums();
+void SetActiveBoxSums(TBoxSumMethod S);
 
 // Sets the active path (or way of summing) for one scope, for the tests and benchmarks that
 // compare them.
@@ -97,5 +97,5 @@ private:
   T FOld;
 };
 
-using TKernelPathScope = TSettingScope<KernelPath, ActiveKernelPath, SetActiveKernelPath>;
-using TBoxSumsScope = TSettingScope<BoxSums, ActiveBoxSums, SetActiveBoxSums>;
+using TKernelPathScope = TSettingScope<TKernelPath, ActiveKernelPath, SetActiveKernelPath>;
+using TBoxSumsScope = TSettingScope<TBoxSumMethod, ActiveBoxSums, SetActiveBoxSums>;

@@ -29,7 +29,7 @@
 // q e < 255 x 40 x 40 < 2^19, and q x Reciprocal(d) < 2^32 (both checked in full below). The
 // vector form rounds the float quotient 2^Shift / d up, which gives the same reciprocals:
 // 2^Shift / d lies at least 1/40 from any other whole number, far more than a float's error.
-struct BlurDivisor {
+struct TBlurDivisor {
   static constexpr int Shift = 19;
   static constexpr float Numerator = 1 << Shift;
   static constexpr std::uint32_t Reciprocal(std::uint32_t D) { return ((1u << Shift) + D - 1) / D; }
@@ -46,13 +46,13 @@ struct BlurDivisor {
     return true;
   }
 };
-static_assert(BlurDivisor::Exact());
+static_assert(TBlurDivisor::Exact());
 
 // The quotient of a disc pixel's coverage by Step^2 (the samples of a pixel): v div Step^2 is
 // (v x Reciprocal) shr Shift for every v the disc kernels divide, A x n x f shr 8 and A x n
 // with A <= 256, n <= Step^2 and f <= 255 (checked in full below); v x Reciprocal < 2^31.
 template <int Step>
-struct StepSquareDivisor {
+struct TStepSquareDivisor {
   static constexpr int Shift = 18;
   static constexpr std::int32_t Reciprocal = ((1 << Shift) + Step * Step - 1) / (Step * Step);
   static constexpr std::int32_t Largest = 256 * Step * Step;
@@ -63,7 +63,7 @@ struct StepSquareDivisor {
     return true;
   }
 };
-static_assert(StepSquareDivisor<4>::Exact() && StepSquareDivisor<5>::Exact());
+static_assert(TStepSquareDivisor<4>::Exact() && TStepSquareDivisor<5>::Exact());
 
 // A vector of Bytes bytes of T (GCC keeps a dependent vector size only on a typedef like this).
 template <class T, int Bytes>
@@ -342,7 +342,7 @@ struct TVectorKernels {
 
   // The coverage of one group of disc pixels from I on (TDiscCoverageRow). A group wholly in
   // the interior has every sample inside, so its coverage is A, or (A x f) shr 8; elsewhere the
-  // quotient by Step^2 goes through its reciprocal (StepSquareDivisor).
+  // quotient by Step^2 goes through its reciprocal (TStepSquareDivisor).
   template <int Step, bool IsSoft>
   [[gnu::always_inline]] static void DiscGroup(const TDiscCoverageRow& R, float Scale, int I,
                                                std::uint8_t* Out) {
@@ -365,7 +365,7 @@ struct TVectorKernels {
       }
       V = R.A * SamplesInside<Step>(R, DX);
     }
-    using Divisor = StepSquareDivisor<Step>;
+    using Divisor = TStepSquareDivisor<Step>;
     StoreLowBytes((V * Divisor::Reciprocal) >> Divisor::Shift, Out);
   }
 
@@ -422,19 +422,19 @@ struct TVectorKernels {
     return __builtin_convertvector(P >> 16, U16);
   }
 
-  // (n x r) shr Shift in each 16-bit lane, where the products fit 32 bits (see BlurDivisor)
+  // (n x r) shr Shift in each 16-bit lane, where the products fit 32 bits (see TBlurDivisor)
   [[gnu::always_inline]] static U16 DivideLanes(U16 N, U16 R) {
-    return MulHigh(N, R) >> (BlurDivisor::Shift - 16);
+    return MulHigh(N, R) >> (TBlurDivisor::Shift - 16);
   }
 
   // The reciprocal of the divisor D of each pixel (in its 32-bit lane), in both 16-bit lanes
-  // of the pixel: the float quotient 2^Shift / d rounded up (exact, see BlurDivisor).
+  // of the pixel: the float quotient 2^Shift / d rounded up (exact, see TBlurDivisor).
   [[gnu::always_inline]] static U16 BlurReciprocals(I32 D) {
     using F32 = typename TVectorOf<float, Bytes>::Type;
     const I32 T =
-        __builtin_convertvector(BlurDivisor::Numerator / __builtin_convertvector(D, F32), I32);
+        __builtin_convertvector(TBlurDivisor::Numerator / __builtin_convertvector(D, F32), I32);
     // The comparison gives -1 where the truncated quotient falls short
-    const auto R = std::bit_cast<U32>(T - (T * D < (1 << BlurDivisor::Shift)));
+    const auto R = std::bit_cast<U32>(T - (T * D < (1 << TBlurDivisor::Shift)));
     return std::bit_cast<U16>(R * 0x00010001u);
   }
 

@@ -29,7 +29,7 @@ int TesseraInto(const QStringList& Arguments, const QString& Out) {
 // a device or a FIFO is written into and stays, a link is written through and stays, an
 // open descriptor's name (/dev/fd/N) is written into as it stands.
 TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   const std::string D = F.Path("").toStdString();
   const QString Input = F.Input();
   const QByteArray DemoStart =
@@ -95,7 +95,7 @@ TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
 }
 
 TEST(OutputTargets, ExportWritesThroughALinkAndRefusesAFifo) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   const std::string D = F.Path("").toStdString();
   const QString Input = F.Input();
   const std::string Link = D + "/link.gif", Fifo = D + "/fifo.gif", Target = D + "/target.gif";

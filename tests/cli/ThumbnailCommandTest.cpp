@@ -51,9 +51,9 @@ TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
 TEST(Thumbnail, UsageErrorsAndLimitsWriteNothing) {
   const TempPath Good, Bad, Heavy, Slow, Out(".png");
   const QString G = Saved(Good, TwoBlocks());
-  const QString B = Saved(Bad, EventWriter().CanvasSetUp(8, 8).Code(1000).End());
+  const QString B = Saved(Bad, TEventWriter().CanvasSetUp(8, 8).Code(1000).End());
   // Two layers filled through a comb at 2000 x 2000: about 32 MB of tiles.
-  EventWriter Large;
+  TEventWriter Large;
   Large.CanvasSetUp(2000, 2000).AddLayer(0);
   for (std::uint8_t L = 0; L < 2; ++L) Large.FillPolygon(L, 0x808080, CombOutline(2000));
   const QString H = Saved(Heavy, Large.End());

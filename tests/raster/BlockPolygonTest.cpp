@@ -30,7 +30,7 @@ bool Crossing(float A0, float B0, float A1, float B1, float S, float& At, float&
   return true;
 }
 
-struct Found {
+struct TFound {
   float At, Slope;
   bool Flat;
 };
@@ -54,7 +54,7 @@ int RemoveRepeats(std::vector<TPoint>& P, int Count) {
 
 void Pass(TBlock& B, const std::vector<TPoint>& P, int Count, bool Rows, int From, int To) {
   for (int Line = From; Line <= To; ++Line) {
-    std::vector<Found> List;
+    std::vector<TFound> List;
     for (int I = 0; I + 1 < Count; ++I) {
       float X0 = P[I].X, Y0 = P[I].Y, X1 = P[I + 1].X, Y1 = P[I + 1].Y;
       float& B0 = Rows ? Y0 : X0;
@@ -72,7 +72,7 @@ void Pass(TBlock& B, const std::vector<TPoint>& P, int Count, bool Rows, int Fro
     }
     // The bubble sort exchanges only when the left one is greater: a stable sort's order.
     std::stable_sort(List.begin(), List.end(),
-                     [](const Found& L, const Found& R) { return L.At < R.At; });
+                     [](const TFound& L, const TFound& R) { return L.At < R.At; });
     const float Limit = Rows ? B.Width() : B.Height();
     for (std::size_t K = 0; K + 1 < List.size(); K += 2) {
       float A = std::min(List[K].At, List[K + 1].At), E = std::max(List[K].At, List[K + 1].At);
@@ -171,18 +171,18 @@ TEST_F(BlockPolygonTest, RepeatRemovalMatchesPassByPass) {
 }
 
 TEST_F(BlockPolygonTest, MatchesThePlainFill) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<TPoint> Points;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"triangle", {{3, 4}, {50, 9}, {20, 60}}},
       {"self-crossing bow tie", {{5, 5}, {60, 50}, {60, 5}, {5, 50}}},
       {"outline leaving the canvas", {{-20, 10}, {90, 30}, {40, 100}}},
       {"diagonal square", {{30, 2}, {58, 30}, {30, 58}, {2, 30}}},
       {"thin sliver", {{2, 2}, {62, 3}, {2, 4}}},
   };
-  for (const Case& C : Cases) EXPECT_TRUE(CompareWithPlainFill(C.Points, 64, 64)) << C.Name;
+  for (const TCase& C : Cases) EXPECT_TRUE(CompareWithPlainFill(C.Points, 64, 64)) << C.Name;
 
   std::mt19937 Rng(11);
   for (int Trial = 0; Trial < 40; ++Trial) {
@@ -220,18 +220,19 @@ TEST_F(BlockPolygonTest, FarOffTheCanvas) {
   const auto Nothing = [](int, int) { return 0; };
   // A span from 0 covers 63 of the 64 sub-positions of pixel 0, in both passes at (0, 0).
   const auto Everything = [](int X, int Y) { return X == 0 && Y == 0 ? 251 : 255; };
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<TPoint> Points;
     int (*Expected)(int X, int Y);
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"beyond 10000 on both axes", {{20000, 20000}, {30000, 20000}, {25000, 30000}}, Nothing},
       {"left of and above the canvas", {{-50, -50}, {-10, -50}, {-30, -5}}, Nothing},
-      {"round the canvas at the extremes", {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}},
+      {"round the canvas at the extremes",
+       {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}},
        Everything},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     std::vector<TPoint> Points = C.Points;
     Points.push_back({});
     TBlockChannel B;
@@ -270,7 +271,7 @@ testing::AssertionResult CompareWithReference(std::vector<TPoint> Points, int W,
   }
   Fast.FillPolygon(Points.data(), Count);
   {
-    const TKernelPathScope Scope(KernelPath::Reference);
+    const TKernelPathScope Scope(TKernelPath::Reference);
     Reference.FillPolygon(ReferencePoints.data(), Count);
   }
   if (auto R = SameBlock(Fast, Reference, TPixelKind::Channel); !R) return R;
@@ -281,7 +282,7 @@ testing::AssertionResult CompareWithReference(std::vector<TPoint> Points, int W,
 
 TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
   constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
-  struct Case {
+  struct TCase {
     const char* Name;
     int W, H;
     std::vector<TPoint> Points;
@@ -294,7 +295,7 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
     Spiral.push_back({static_cast<int>(64 + R * std::cos(Angle)),
                       static_cast<int>(64 + R * std::sin(Angle))});
   }
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"square on whole pixels", 64, 64, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
       {"bow tie", 90, 70, {{5, 5}, {80, 60}, {80, 5}, {5, 60}}},
       {"pentagram", 128, 128, {{64, 4}, {100, 120}, {6, 44}, {122, 44}, {28, 120}}},
@@ -302,29 +303,37 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
       {"collinear", 64, 64, {{5, 5}, {20, 20}, {40, 40}}},
       {"back and forth on one line", 64, 64, {{5, 30}, {50, 30}, {20, 30}, {60, 30}}},
       {"axis-parallel edges only", 70, 70, {{4, 4}, {30, 4}, {60, 4}, {60, 40}, {60, 66}, {4, 66}}},
-      {"edges through quarter and 1/64 positions", 64, 64,
+      {"edges through quarter and 1/64 positions",
+       64,
+       64,
        {{0, 0}, {32, 8}, {64, 0}, {64, 64}, {16, 60}, {0, 64}}},
       {"45 degrees", 64, 64, {{32, 0}, {64, 32}, {32, 64}, {0, 32}}},
       {"negative coordinates", 80, 80, {{-40, -30}, {50, -10}, {30, 70}, {-5, 40}}},
       {"past every edge", 130, 127, {{-20, 10}, {150, -20}, {140, 140}, {3, 150}}},
-      {"on the last pixels of a partial tile", 130, 127,
+      {"on the last pixels of a partial tile",
+       130,
+       127,
        {{100, 100}, {129, 100}, {131, 127}, {100, 129}}},
       {"thin slivers", 128, 64, {{2, 2}, {126, 3}, {2, 4}, {2, 40}, {126, 41}, {2, 42}}},
       {"steep slivers", 64, 128, {{2, 2}, {3, 126}, {4, 2}, {40, 2}, {41, 126}, {42, 2}}},
       {"extreme coordinates", 64, 64, {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}}},
       {"extreme and ordinary points", 64, 64, {{Min, 10}, {30, Max}, {60, 5}, {Max, 40}}},
-      {"coordinates that meet as floats", 64, 64,
+      {"coordinates that meet as floats",
+       64,
+       64,
        {{16777216, 10}, {16777217, 50}, {5, 40}, {16777217, 12}, {16777219, 30}}},
       {"steps of 1/64 around 2^17", 64, 64, {{131077, 5}, {131078, 60}, {10, 30}}},
       // Ends at x = +-2^18 keep their float (the 0.01 is lost there), so the column crossings
       // are exact: two of them that lay apart meet exactly, and the edge order of the tie
       // decides which span end is inset.
-      {"crossings meeting exactly", 64, 64,
+      {"crossings meeting exactly",
+       64,
+       64,
        {{-262144, 786463}, {30, 46}, {262144, 262202}, {-262144, -262125}, {262144, -262097}}},
       {"spiral", 128, 128, Spiral},
       {"zigzag of 20001 points", 400, 300, Zigzag},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     EXPECT_TRUE(CompareWithReference(C.Points, C.W, C.H)) << C.Name;
     EXPECT_TRUE(CompareWithReference(C.Points, C.W, C.H, 9)) << C.Name << ", over coverage";
   }
@@ -378,16 +387,16 @@ TEST_F(BlockPolygonTest, RaiseChannelRowWritesOnlyWhereAPixelRises) {
 }
 
 TEST_F(BlockPolygonTest, PolygonBoundsGrowByTwo) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<TPoint> Points;
     int X, Y, W, H;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"single point", {{5, 7}}, 3, 5, 4, 4},
       {"triangle", {{10, 40}, {-5, 3}, {30, 20}}, -7, 1, 39, 41},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     int X, Y, W, H;
     PolygonBounds(C.Points.data(), static_cast<int>(C.Points.size()), X, Y, W, H);
     EXPECT_EQ((std::vector<int>{X, Y, W, H}), (std::vector<int>{C.X, C.Y, C.W, C.H})) << C.Name;

@@ -94,7 +94,7 @@ void PaintPixelByPixel(TBlock& B, const TBlock& Mask, int X, int Y, int W, int H
       if (!Mask.GetTile(TX, TY)) continue;
       std::uint32_t Pixel = B.GetPixel(PX, PY);
       const std::uint8_t M = Mask.GetChannelPixel(PX, PY);
-      RowKernels(KernelPath::Reference).PaintThroughMask(&Pixel, &M, 1, C);
+      RowKernels(TKernelPath::Reference).PaintThroughMask(&Pixel, &M, 1, C);
       B.EnsureTile(TX, TY);
       B.SetPixel(PX, PY, Pixel);
     }
@@ -111,7 +111,7 @@ TEST(OneValueTiles, PaintingThroughAMaskGivesThePixelRulesPixelsAndTiles) {
     const auto [X, Y, W, H] = RandomRect(B, Rng);
     const auto C = static_cast<std::uint32_t>(Rng());
     PaintPixelByPixel(Want, Mask, X, Y, W, H, C);
-    for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
+    for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast}) {
       const TKernelPathScope Scope(Path);
       TBlockImage Got;
       Got.SetSize(B.Width(), B.Height());

@@ -127,7 +127,7 @@ std::vector<TWriteCase> WriteCases() {
          T.ReleaseUniformTilesIn(64, 0, 10, 10);
        }},
       {"colour disc", K::Colour,
-       [](TBlock& T, const TBlock&) { T.DrawColourDisc(0x123456, Soft::Yes, 64, 60, 30, 0.8f); }},
+       [](TBlock& T, const TBlock&) { T.DrawColourDisc(0x123456, TSoft::Yes, 64, 60, 30, 0.8f); }},
       {"blur disc of the original", K::Colour,
        [](TBlock& T, const TBlock& O) { T.DrawBlurDisc(O, 2, 70, 64, 25); }},
       {"masked blur of the original", K::Colour,
@@ -149,7 +149,7 @@ std::vector<TWriteCase> WriteCases() {
          Empty.CopyChannelTo(T, 0, 0);
        }},
       {"channel disc", K::Channel,
-       [](TBlock& T, const TBlock&) { T.DrawChannelDisc(255, 64, 60, 30, 0.9f, Soft::No); }},
+       [](TBlock& T, const TBlock&) { T.DrawChannelDisc(255, 64, 60, 30, 0.9f, TSoft::No); }},
       {"row span", K::Channel,
        [](TBlock& T, const TBlock&) { T.DrawChannelRowSpan(64, 255, 10.5f, 190.2f, 1.0f); }},
       {"column span", K::Channel,

@@ -25,7 +25,7 @@ inline ToolResult Tessera(const QStringList& Arguments) {
 }
 
 // Saves the recording at File and gives its path.
-inline QString Saved(const TempPath& File, const EventWriter& W) {
+inline QString Saved(const TempPath& File, const TEventWriter& W) {
   EXPECT_TRUE(W.SaveToFile(File.Path()));
   return QString::fromStdString(File.Path());
 }
