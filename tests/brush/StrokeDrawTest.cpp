@@ -74,52 +74,34 @@ void PenDisc(TScene& S, float CX, float CY, float R) {
 TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
   const TWalkCase Cases[] = {
       {"straight pen line of radius 10: 101 steps, 51 dabs two apart",
-       TToolKind::Pen,
-       10.0f,
-       {{0, 0, 1, 100, 0, 1}},
-       101,
+       TToolKind::Pen, 10.0f, {{0, 0, 1, 100, 0, 1}}, 101,
        [](TScene& S) {
          for (int K = 0; K <= 50; ++K) PenDisc(S, 0.5f + 2.0f * K, 0.5f, 10.0f);
        }},
       {"eraser of radius 2: half steps, ten dabs half a pixel apart",
-       TToolKind::Eraser,
-       2.0f,
-       {{0, 0, 1, 4, 0, 1}},
-       10,
+       TToolKind::Eraser, 2.0f, {{0, 0, 1, 4, 0, 1}}, 10,
        [](TScene& S) {
          for (int K = 0; K < 10; ++K)
            S.Work.DrawColourDisc(S.Layer.DefaultColour(), TSoft::No, 0.5f + 0.5f * K, 0.5f, 2.0f,
                                  1.0f);
        }},
       {"segment of length 0: one step, one dab",
-       TToolKind::Pen,
-       10.0f,
-       {{20, 20, 1, 20, 20, 1}},
-       1,
+       TToolKind::Pen, 10.0f, {{20, 20, 1, 20, 20, 1}}, 1,
        [](TScene& S) { PenDisc(S, 20.5f, 20.5f, 10.0f); }},
       {"thin pen, length 0: two half steps, the second half a pixel down, spans only",
-       TToolKind::Pen,
-       1.0f,
-       {{20, 20, 1, 20, 20, 1}},
-       2,
+       TToolKind::Pen, 1.0f, {{20, 20, 1, 20, 20, 1}}, 2,
        [](TScene& S) {
          S.Coverage.DrawChannelRowSpan(20, 255, 19.5f, 21.5f, 1.0f);
          S.Coverage.DrawChannelRowSpan(21, 255, 19.5f, 21.5f, 1.0f);
        }},
       {"eraser of radius 2, length 0: two dabs",
-       TToolKind::Eraser,
-       2.0f,
-       {{20, 20, 1, 20, 20, 1}},
-       2,
+       TToolKind::Eraser, 2.0f, {{20, 20, 1, 20, 20, 1}}, 2,
        [](TScene& S) {
          S.Work.DrawColourDisc(S.Layer.DefaultColour(), TSoft::No, 20.5f, 20.5f, 2.0f, 1.0f);
          S.Work.DrawColourDisc(S.Layer.DefaultColour(), TSoft::No, 20.5f, 21.0f, 2.0f, 1.0f);
        }},
       {"pen of radius 1 along x: column spans every half step, no disc",
-       TToolKind::Pen,
-       1.0f,
-       {{10, 10, 1, 13, 10, 1}},
-       8,
+       TToolKind::Pen, 1.0f, {{10, 10, 1, 13, 10, 1}}, 8,
        [](TScene& S) {
          for (int K = 0; K < 8; ++K) {
            const float CX = 10.5f + 0.5f * K;
@@ -127,18 +109,12 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
          }
        }},
       {"pen of radius 8: discs every second step, no span",
-       TToolKind::Pen,
-       8.0f,
-       {{10, 20, 1, 14, 20, 1}},
-       5,
+       TToolKind::Pen, 8.0f, {{10, 20, 1, 14, 20, 1}}, 5,
        [](TScene& S) {
          for (float CX : {10.5f, 12.5f, 14.5f}) PenDisc(S, CX, 20.5f, 8.0f);
        }},
       {"pen below 8 along x: disc and column span",
-       TToolKind::Pen,
-       7.5f,
-       {{10, 20, 1, 12, 20, 1}},
-       3,
+       TToolKind::Pen, 7.5f, {{10, 20, 1, 12, 20, 1}}, 3,
        [](TScene& S) {
          for (float CX : {10.5f, 11.5f, 12.5f}) {
            PenDisc(S, CX, 20.5f, 7.5f);
@@ -146,10 +122,7 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
          }
        }},
       {"pen along y: disc and row span",
-       TToolKind::Pen,
-       3.0f,
-       {{20, 10, 1, 20, 12, 1}},
-       3,
+       TToolKind::Pen, 3.0f, {{20, 10, 1, 20, 12, 1}}, 3,
        [](TScene& S) {
          for (float CY : {10.5f, 11.5f, 12.5f}) {
            PenDisc(S, 20.5f, CY, 3.0f);
@@ -157,10 +130,7 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
          }
        }},
       {"backwards along x: minor steps of 2/3 towards the end point",
-       TToolKind::Pen,
-       3.0f,
-       {{30, 30, 1, 27, 28, 1}},
-       4,
+       TToolKind::Pen, 3.0f, {{30, 30, 1, 27, 28, 1}}, 4,
        [](TScene& S) {
          float Y = 30.0f;
          for (float X : {30.0f, 29.0f, 28.0f, 27.0f}) {
@@ -171,10 +141,7 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
          }
        }},
       {"the step counter runs on across segments",
-       TToolKind::Pen,
-       10.0f,
-       {{0, 30, 1, 3, 30, 1}, {3, 30, 1, 6, 30, 1}},
-       8,
+       TToolKind::Pen, 10.0f, {{0, 30, 1, 3, 30, 1}, {3, 30, 1, 6, 30, 1}}, 8,
        [](TScene& S) {
          for (float CX : {0.5f, 2.5f, 3.5f, 5.5f}) PenDisc(S, CX, 30.5f, 10.0f);
        }},

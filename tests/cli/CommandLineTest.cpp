@@ -44,11 +44,7 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
       {"demo without a file", {"demo"}, 2, "", "exactly one"},
       {"demo with two files", {"demo", "a.vur", "b.vur"}, 2, "", "exactly one"},
       {"check valid files", {"check", G, G}, 0, "valid, not locked, canvas 8 x 8", ""},
-      {"check with a broken file",
-       {"check", G, B},
-       1,
-       "broken (unknown code 1000 at offset 6)",
-       ""},
+      {"check with a broken file", {"check", G, B}, 1, "broken (unknown code 1000 at offset 6)", ""},
       {"json after the files", {"check", B, "--json"}, 1, "\"fault\":\"unknown_code\"", ""},
   };
   for (const TCase& C : Cases) {

@@ -102,7 +102,7 @@ TEST(Render, ThumbnailsKeepTheAspect) {
   };
   const TCase Cases[] = {
       {"200x200", {200, 150}}, {"100x300", {100, 75}}, {"1600x600", {800, 600}},
-      {"16x16", {16, 12}},     {"1x1", {1, 1}},
+      {"16x16", {16, 12}}, {"1x1", {1, 1}},
   };
   for (const TCase& C : Cases) {
     EXPECT_EQ(Rendered(File, Png, {"--size", C.Size}).size(), C.Expected) << C.Size;
@@ -180,10 +180,7 @@ TEST(Render, FailuresLeaveNoPicture) {
   const TCase Cases[] = {
       {"a broken file", {B, "-o", Png}, 1, "broken (unknown code 1000 at offset 6)"},
       {"a missing file", {G + ".missing", "-o", Png}, 1, "unreadable (no such file)"},
-      {"over the memory limit",
-       {H, "-o", Png, "--memory-limit", "20"},
-       1,
-       "memory budget of 20 MiB"},
+      {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory budget of 20 MiB"},
       {"an unwritable picture", {G, "-o", Png + "/no/such/folder.png"}, 1, "cannot write"},
       {"no picture named", {G}, 2, "no output picture"},
       {"no file", {"-o", Png}, 2, "exactly one event file"},

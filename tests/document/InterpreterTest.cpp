@@ -65,8 +65,9 @@ TEST(Interpreter, EveryRecordReachesItsOperation) {
       {"flip horizontal", RedDotOnLayer1,
        [](TEventWriter& W) { W.EditLayer(TLayerEdit::FlipHorizontal, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 63, 0) == 0xFF0000u; }},
-      {"rotate 180", RedDotOnLayer1, [](TEventWriter& W) { W.EditLayer(TLayerEdit::Rotate180, 1); },
-       true, [](TStepper& S) { return Pixel(S, 1, 63, 63) == 0xFF0000u; }},
+      {"rotate 180", RedDotOnLayer1,
+       [](TEventWriter& W) { W.EditLayer(TLayerEdit::Rotate180, 1); }, true,
+       [](TStepper& S) { return Pixel(S, 1, 63, 63) == 0xFF0000u; }},
       {"invert", None, [](TEventWriter& W) { W.EditLayer(TLayerEdit::Invert, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 9, 9) == 0u && S.Layers().CanUndo(1); }},
       {"clear", RedDotOnLayer1, [](TEventWriter& W) { W.EditLayer(TLayerEdit::Clear, 1); }, true,
@@ -86,9 +87,7 @@ TEST(Interpreter, EveryRecordReachesItsOperation) {
       {"paper colour", None, [](TEventWriter& W) { W.PaperColour(0x123456); }, true,
        [](TStepper& S) { return S.Layers().PaperColour() == 0x123456u; }},
       {"canvas resize", RedDotOnLayer1, [](TEventWriter& W) { W.CanvasResize(80, 70, 8); }, true,
-       [](TStepper& S) {
-         return S.Paper.Canvas().Width() == 80 && Pixel(S, 1, 16, 6) == 0xFF0000u;
-       }},
+       [](TStepper& S) { return S.Paper.Canvas().Width() == 80 && Pixel(S, 1, 16, 6) == 0xFF0000u; }},
       {"canvas scale", None, [](TEventWriter& W) { W.CanvasScale(32, 16); }, true,
        [](TStepper& S) { return S.Layers().Width() == 32 && S.Layers().Height() == 16; }},
       {"turn clockwise", RedDotOnLayer1,
@@ -192,13 +191,12 @@ TEST(Interpreter, StrokesOutsideTheCanvasRepaintNothingButAreCommitted) {
     const char* Name;
     std::int16_t X, Y;
   };
-  const TCase Cases[] = {{"left of the canvas", -100, 30},
-                         {"above the canvas", 30, -100},
-                         {"far corner", -32768, -32768}};
+  const TCase Cases[] = {{"left of the canvas", -100, 30}, {"above the canvas", 30, -100},
+                        {"far corner", -32768, -32768}};
   for (const TCase& C : Cases) {
     const TSample Samples[] = {{C.X, C.Y, 1024},
-                               {static_cast<std::int16_t>(C.X + 10), C.Y, 1024},
-                               {static_cast<std::int16_t>(C.X + 20), C.Y, 512}};
+                              {static_cast<std::int16_t>(C.X + 10), C.Y, 1024},
+                              {static_cast<std::int16_t>(C.X + 20), C.Y, 512}};
     TEventWriter W;
     W.CanvasSetUp(100, 70).StrokeRecord(0, SolidBrush(0, 3, 0), Samples).End();
     TStepper S(W);
@@ -303,8 +301,7 @@ TEST(Interpreter, AnIncompleteRecordIsNotConsumed) {
       {"polygon count missing", [](TEventWriter& W) { W.Code(297).Byte(0).Byte(3); }},
       {"polygon points cut short",
        [](TEventWriter& W) { W.Code(297).Byte(0).Word(2).Word(1).Word(1).Word(1); }},
-      {"markers before a cut record",
-       [](TEventWriter& W) { W.LockMarker(0).LockMarker(1).Code(257); }},
+      {"markers before a cut record", [](TEventWriter& W) { W.LockMarker(0).LockMarker(1).Code(257); }},
       {"half a code", [](TEventWriter& W) { W.Byte(1); }},
   };
   for (const TCase& C : Cases) {
@@ -424,9 +421,7 @@ TEST(InterpreterDecisions, EmptyShapesTakeTheirSnapshotAndPaintNothing) {
       {"polygons without points",
        [](TEventWriter& W) { W.FillPolygon(0, 0xFF0000, {}).ErasePolygon(0, {}); }},
       {"negative sizes",
-       [](TEventWriter& W) {
-         W.FillRect(0, 20, 20, -5, 4, 0xFF0000).EraseRect(0, 5, 5, 3, -32768);
-       }},
+       [](TEventWriter& W) { W.FillRect(0, 20, 20, -5, 4, 0xFF0000).EraseRect(0, 5, 5, 3, -32768); }},
   };
   for (const TCase& C : Cases) {
     TEventWriter W;
@@ -459,12 +454,8 @@ TEST(InterpreterDecisions, AlternativeFirstRecordSetsTheCanvasUp) {
 TEST(InterpreterDecisions, ZeroCanvasSizesStayZeroInTheLayers) {
   const TSample Samples[] = {{0, 0, 1024}, {1, 1, 1024}, {2, 0, 1024}};
   TEventWriter W;
-  W.CanvasSetUp(0, 5)
-      .FillRect(0, 0, 0, 5, 5, 0x00FF00)
-      .StrokeRecord(1, SolidBrush(0, 3, 0), Samples);
-  W.StraightStroke(SolidBrush(0, 2, 0), 4, 0, 0, 3, 3)
-      .CanvasResize(0, 0, 4)
-      .RotateCanvas(TCanvasRotation::Clockwise);
+  W.CanvasSetUp(0, 5).FillRect(0, 0, 0, 5, 5, 0x00FF00).StrokeRecord(1, SolidBrush(0, 3, 0), Samples);
+  W.StraightStroke(SolidBrush(0, 2, 0), 4, 0, 0, 3, 3).CanvasResize(0, 0, 4).RotateCanvas(TCanvasRotation::Clockwise);
   W.CanvasScale(0, 3).End();
   TStepper S(W);
   S.Steps(1);

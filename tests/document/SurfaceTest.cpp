@@ -167,12 +167,9 @@ TEST(Surface, RenderViewRectWritesOnlyItsRectangleInsideTheDestination) {
     int X0, Y0, Cols, Rows;
   };
   const TCase Cases[] = {
-      {"inside", 5, 6, 10, 7},
-      {"over the top-left corner", -5, -5, 12, 9},
-      {"over the bottom-right", 35, 25, 10, 10},
-      {"wider than the destination", -100, 3, 300, 2},
-      {"entirely outside", 50, 40, 5, 5},
-      {"empty", 10, 10, 0, 0},
+      {"inside", 5, 6, 10, 7},       {"over the top-left corner", -5, -5, 12, 9},
+      {"over the bottom-right", 35, 25, 10, 10}, {"wider than the destination", -100, 3, 300, 2},
+      {"entirely outside", 50, 40, 5, 5},          {"empty", 10, 10, 0, 0},
   };
   const std::uint32_t Untouched = 0x00C0FFEEu;
   for (const TCase& C : Cases) {

@@ -126,13 +126,9 @@ TEST(TTC, IsUniformLooksAtTheColourBytesOnly) {
   const TCase Cases[] = {
       {"all equal", {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030}, 0xFF102030, true},
       {"top bytes differ", {0x00102030, 0xFF102030, 0x7F102030, 0x01102030}, 0xAB102030, true},
-      {"last pixel differs in blue",
-       {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102031},
-       0x102030,
+      {"last pixel differs in blue", {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102031}, 0x102030,
        false},
-      {"first pixel differs in red",
-       {0xFF112030, 0xFF102030, 0xFF102030, 0xFF102030},
-       0x102030,
+      {"first pixel differs in red", {0xFF112030, 0xFF102030, 0xFF102030, 0xFF102030}, 0x102030,
        false},
   };
   for (const TCase& K : Cases) {
@@ -183,7 +179,8 @@ TEST(TTC, ColourTransfers) {
       {"multiply at 255", Transfer::Multiply, 0xAAFFFFFF, 0x00808080, 255, 0xAA808080},
       {"multiply at 128 fades the source first", Transfer::Multiply, 0xAAFFFFFF, 0x00808080, 128,
        0xAAC0C0C0},
-      {"multiply at 0 changes nothing", Transfer::Multiply, 0xAA123456, 0x00000000, 0, 0xAA123456},
+      {"multiply at 0 changes nothing", Transfer::Multiply, 0xAA123456, 0x00000000, 0,
+       0xAA123456},
   };
   for (const TCase& K : Cases) {
     TTC Src, Dst;
@@ -243,26 +240,11 @@ TEST(TTC, ResampleTo) {
   std::vector<std::uint32_t> Ramp;
   for (std::uint32_t I = 0; I < 16; ++I) Ramp.push_back(0x01010101u * 16 * I);
   const TCase Cases[] = {
-      {"4 x 4 to 2 x 2 averages 2 x 2 blocks",
-       4,
-       4,
-       Ramp,
-       2,
-       2,
+      {"4 x 4 to 2 x 2 averages 2 x 2 blocks", 4, 4, Ramp, 2, 2,
        {0x28282828, 0x48484848, 0xA8A8A8A8, 0xC8C8C8C8}},
-      {"3 x 1 to 2 x 1 truncates the means",
-       3,
-       1,
-       {0x00000000, 0x04070B03, 0xFF000000},
-       2,
-       1,
+      {"3 x 1 to 2 x 1 truncates the means", 3, 1, {0x00000000, 0x04070B03, 0xFF000000}, 2, 1,
        {0x01010200, 0x81030501}},
-      {"2 x 1 to 4 x 1 repeats",
-       2,
-       1,
-       {0x11223344, 0x55667788},
-       4,
-       1,
+      {"2 x 1 to 4 x 1 repeats", 2, 1, {0x11223344, 0x55667788}, 4, 1,
        {0x11223344, 0x11223344, 0x55667788, 0x55667788}},
   };
   for (const TCase& K : Cases) {
