@@ -60,9 +60,8 @@ struct TBlock::TGrid {
   }
 
   // Makes this dense grid, which holds tiles only at in-range positions, hold those of Src
-  // (dense as well) at the positions up to (LastTX, LastTY), changing its slots in place; the
-  // bounds of the tiles it then holds go to Held.
-  void CopySlotsFrom(const TGrid& Src, int LastTX, int LastTY, TTileBox& Held) {
+  // (dense as well) at the positions up to (LastTX, LastTY), changing its slots in place.
+  void CopySlotsFrom(const TGrid& Src, int LastTX, int LastTY) {
     if (!Slots && Src.Count == 0) return;  // nothing held, nothing to hold
     if (!Slots) Slots = std::make_unique<TSlot[]>(GridSize * GridSize);
     Count = 0;
@@ -71,9 +70,7 @@ struct TBlock::TGrid {
         TSlot& S = Slots[TY * GridSize + TX];
         const TTile* From = Src.Find(TX, TY);
         if (S.get() != From) S = From ? Src.Slots[TY * GridSize + TX] : TSlot();
-        if (!From) continue;
-        ++Count;
-        Held.Add(TX, TY);
+        if (From) ++Count;
       }
   }
 
@@ -325,10 +322,10 @@ void TBlock::ReleaseUniformTilesIn(int X, int Y, int W, int H) {
 void TBlock::CloneTo(TBlock& Dst) const {
   Dst.FDefaultColour = FDefaultColour;
   if (FGrid->Dense && Dst.FGrid->Dense) {
-    Dst.FWritten = {};
+    // Not as the last clear left it, so the next clear clears it whole.
     Dst.FCleared = false;
     Dst.FGrid->CopySlotsFrom(*FGrid, std::min(Dst.FWidth / TileSize, GridSize - 1),
-                             std::min(Dst.FHeight / TileSize, GridSize - 1), Dst.FWritten);
+                             std::min(Dst.FHeight / TileSize, GridSize - 1));
     return;
   }
   Dst.FreeTiles();

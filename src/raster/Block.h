@@ -171,8 +171,6 @@ public:
 private:
   friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
 
-  using TTileKind = ::TTileKind;
-
   // RaiseChannelRow over row Y of the tile in column TX, Values a whole tile row. Written is
   // that tile when it was fetched for writing already (else nullptr), and is set when it is.
   void RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written);
