@@ -7,6 +7,7 @@
 #include "support/CombOutline.h"
 #include "support/QtPrinting.h"
 #include "support/SlowPainting.h"
+#include "support/SpecialFiles.h"
 #include "support/ToolRun.h"
 #include "support/TwoBlocks.h"
 
@@ -15,11 +16,6 @@
 // (tests/desktop/ThumbnailerTest.cpp).
 
 namespace {
-
-bool IsPng(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) && File.read(8) == "\x89PNG\r\n\x1a\n";
-}
 
 // A picture is fitted into the box and never enlarged; the output is PNG whatever its name.
 TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
@@ -38,7 +34,7 @@ TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
     const QString Out = QString::fromStdString(Folder.Path()) + "/" + C.Name;
     const ToolResult R = Tessera({"thumbnail", File, Out, C.Size});
     EXPECT_EQ(R.Status, 0) << C.Name << ": " << R.Err.toStdString();
-    EXPECT_TRUE(IsPng(Out)) << C.Name;
+    EXPECT_TRUE(FileBytes(Out.toStdString()).startsWith(PngSignature)) << C.Name;
     const QImage Picture(Out, "PNG");
     EXPECT_EQ(Picture.size(), C.Expected) << C.Name << " at " << C.Size;
   }

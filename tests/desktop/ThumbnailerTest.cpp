@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "export/CanvasImage.h"
 #include "support/CombOutline.h"
 #include "support/PictureCompare.h"
+#include "support/SpecialFiles.h"
 #include "support/TempFile.h"
 
 // A file manager makes a thumbnail by running the Exec line of an installed thumbnailer
@@ -298,9 +298,7 @@ TEST_F(Thumbnailer, WritesTheFinishedPictureFittedAsAPngWhateverTheName) {
     struct stat Info {};
     ASSERT_EQ(::stat(Out.c_str(), &Info), 0);
     EXPECT_EQ(Info.st_uid, ::geteuid() == 0 ? Nobody : ::geteuid()) << "made by the host's user";
-    QFile File(QString::fromStdString(Out));
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-    EXPECT_EQ(File.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8)) << C.Output;
+    EXPECT_TRUE(FileBytes(Out).startsWith(PngSignature)) << C.Output;
     const QImage Picture(QString::fromStdString(Out), "PNG");
     ASSERT_EQ(Picture.size(), C.Expected) << C.Output;
     const QImage Expected = Thumbnail(Finished, C.Expected);

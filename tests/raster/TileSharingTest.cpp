@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapTestSupport.h"
 #include "PixelByPixelCopy.h"
 #include "raster/Block.h"
 #include "support/PixelCompare.h"
@@ -55,8 +56,7 @@ struct TWriteCase {
 struct TNoise : TTC {
   TNoise() : TTC(150, 90) {
     std::mt19937 Rng(9);
-    for (int Y = 0; Y < Height(); ++Y)
-      for (int X = 0; X < Width(); ++X) PixelRow(Y)[X] = static_cast<std::uint32_t>(Rng());
+    FillRandom(*this, Rng);
   }
 };
 
