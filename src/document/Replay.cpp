@@ -88,6 +88,7 @@ void TReplay::TakeStep(IPaintWindow* Wnd) {
     FState = TReplayState::OverBudget;
     FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +
              " % of the file: its images need " + std::to_string(Over.NeededBytes / MiB) +
-             " MiB, more than the memory budget of " + std::to_string(Over.LimitBytes / MiB) + " MiB";
+             " MiB, more than the memory budget of " + std::to_string(Over.LimitBytes / MiB) +
+             " MiB";
   }
 }
