@@ -66,15 +66,6 @@ void PieceByPiece(const TBlock& B, TMode M, TTC& Dst, const TCase& C, std::uint8
   }
 }
 
-int Between(std::mt19937& Rng, int Lo, int Hi) {
-  return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
-}
-
-// A side of a block, often a multiple of 64 (an extra in-range tile column or row).
-int RandomSide(std::mt19937& Rng) {
-  return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
-}
-
 // A W x H block of noise with about a third of its tiles absent.
 void RandomTiles(TBlockImage& B, int W, int H, std::mt19937& Rng) {
   B.SetSize(W, H);
