@@ -21,8 +21,7 @@ int TesseraInto(const QStringList& Arguments, const QString& Out) {
   QProcess P;
   P.setStandardOutputFile(Out, QIODevice::Append);
   P.start(TESSERA_BINARY, Arguments);
-  EXPECT_TRUE(P.waitForFinished(60000)) << Arguments.join(' ').toStdString();
-  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  return Finished(P, Arguments, 60000).Status;
 }
 
 // Every command that writes a file follows one rule for what stands at the output's name:
