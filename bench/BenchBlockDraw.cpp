@@ -16,7 +16,7 @@
 
 namespace {
 
-KernelPath PathArg(const benchmark::State& State, int Index) {
+TKernelPath PathArg(const benchmark::State& State, int Index) {
   return KernelPathArgs[State.range(Index)].Path;
 }
 
@@ -37,7 +37,7 @@ void BM_DrawColourDisc(benchmark::State& State) {
   TBlockImage Block;
   Block.SetSize(512, 512);
   const float Radius = static_cast<float>(State.range(0));
-  const Soft S = State.range(1) ? Soft::Yes : Soft::No;
+  const TSoft S = State.range(1) ? TSoft::Yes : TSoft::No;
   for (auto _ : State) Block.DrawColourDisc(0x00336699, S, 256.3f, 255.6f, Radius, 0.7f);
   Label(State, 2);
 }
@@ -48,7 +48,7 @@ void BM_DrawChannelDisc(benchmark::State& State) {
   TBlockChannel Block;
   Block.SetSize(512, 512);
   const float Radius = static_cast<float>(State.range(0));
-  const Soft S = State.range(1) ? Soft::Yes : Soft::No;
+  const TSoft S = State.range(1) ? TSoft::Yes : TSoft::No;
   // The disc rises above what it left last time, so every pixel is written each round.
   std::uint8_t Value = 0;
   for (auto _ : State) {
@@ -113,7 +113,7 @@ void BM_MaskedBlurTo(benchmark::State& State) {
   FillNoise(Source);
   Target.SetSize(512, 512);
   Mask.SetSize(512, 512);
-  for (float X = 130; X <= 370; X += 6) Mask.DrawChannelDisc(32, X, 250.5f, 60, 1.0f, Soft::Yes);
+  for (float X = 130; X <= 370; X += 6) Mask.DrawChannelDisc(32, X, 250.5f, 60, 1.0f, TSoft::Yes);
   for (auto _ : State) Source.MaskedBlurTo(Target, Mask, 100, 150, 300, 200);
   Label(State, 0, "", 300 * 200);
 }

@@ -15,10 +15,10 @@ constexpr std::size_t StreamBytes = 100u * 1000u * 1000u;
 // record or a rectangle now and then.
 const std::vector<std::uint8_t>& Stream() {
   static const std::vector<std::uint8_t> Bytes = [] {
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(3000, 2000).AddLayer(0);
-    std::vector<Sample> Samples;
-    BrushBlock Brush{.Layer = 1, .Colour = 0x204080, .Flags = 3, .BrushSize = Fixed88(6.0)};
+    std::vector<TSample> Samples;
+    TBrushBlock Brush{.Layer = 1, .Colour = 0x204080, .Flags = 3, .BrushSize = Fixed88(6.0)};
     for (int I = 0; W.Size() < StreamBytes; ++I) {
       Samples.resize(static_cast<std::size_t>(20 + I % 101));
       for (std::size_t K = 0; K < Samples.size(); ++K) {
@@ -43,25 +43,25 @@ std::unique_ptr<TMyMemory> Source() {
   return M;
 }
 
-enum class PacketKind { Warm, Fresh };
+enum class TPacketKind { Warm, Fresh };
 
 // The scan with its copy into the packet's buffer: a warm packet already holds a stream of
 // this size; a fresh one, as when a file is opened, grows its buffer to it.
-void BM_Scan(benchmark::State& State, PacketKind Kind) {
+void BM_Scan(benchmark::State& State, TPacketKind Kind) {
   const auto M = Source();
   auto Packet = std::make_unique<TEventPacket>();
   bool Locked = false;
   for (auto _ : State) {
     M->Rewind();
-    if (Kind == PacketKind::Fresh) Packet = std::make_unique<TEventPacket>();
+    if (Kind == TPacketKind::Fresh) Packet = std::make_unique<TEventPacket>();
     const bool Valid = Packet->Scan(*M, Locked);
     benchmark::DoNotOptimize(Valid);
     if (!Valid) State.SkipWithError("the stream did not pass");
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * M->Size());
 }
-BENCHMARK_CAPTURE(BM_Scan, WarmPacket, PacketKind::Warm)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scan, FreshPacket, PacketKind::Fresh)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, WarmPacket, TPacketKind::Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, FreshPacket, TPacketKind::Fresh)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a plain copy of the same bytes into memory that is already there.
 void BM_Memcpy(benchmark::State& State) {

@@ -29,7 +29,7 @@ double ChildCpuMs() {
 // A recording exported to MP4 at 30 frames a second, fitted into Duration seconds and held
 // Hold more, its frames fitted into Size.
 struct TExportCase {
-  std::function<EventWriter()> Recording;
+  std::function<TEventWriter()> Recording;
   QSize Size;
   double Duration;
   double Hold;
@@ -189,7 +189,7 @@ void BM_ExportStages(benchmark::State& State, const TExportCase& Case) {
   State.counters["ffmpeg_cpu_ms"] = FfmpegCpuMs / N;
 }
 
-EventWriter Painting3000() { return TPaintingGenerator(3000, 3000, 10, 2).Make(200000); }
+TEventWriter Painting3000() { return TPaintingGenerator(3000, 3000, 10, 2).Make(200000); }
 
 // The demo as the command exports it by default; the painting fitted into 1920 x 1080 as
 // the command does, and at its own size over a shorter clip (its frames are 36 MB each).

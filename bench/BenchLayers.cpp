@@ -64,7 +64,7 @@ template <class TRecord>
 void StackStep(benchmark::State& State, int Layers, bool Paint, TRecord Record) {
   constexpr int Side = 6399;
   const TPoint Square[] = {{0, 0}, {Side, 0}, {Side, Side}, {0, Side}};
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(Side, Side);
   for (int L = 0; L < Layers; ++L) {
     const auto I = static_cast<std::uint8_t>(L);
@@ -90,47 +90,47 @@ void StackStep(benchmark::State& State, int Layers, bool Paint, TRecord Record) 
 }
 
 // The record of a whole-stack edit.
-auto Edit(VisibleLayersEdit E) {
-  return [E](EventWriter& W) { W.EditVisibleLayers(E); };
+auto Edit(TVisibleLayersEdit E) {
+  return [E](TEventWriter& W) { W.EditVisibleLayers(E); };
 }
 
 void BM_Rotate180All24FilledLayers6399(benchmark::State& State) {
-  StackStep(State, 24, false, Edit(VisibleLayersEdit::Rotate180));
+  StackStep(State, 24, false, Edit(TVisibleLayersEdit::Rotate180));
 }
 BENCHMARK(BM_Rotate180All24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Rotate180All8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, Edit(VisibleLayersEdit::Rotate180));
+  StackStep(State, 8, true, Edit(TVisibleLayersEdit::Rotate180));
 }
 BENCHMARK(BM_Rotate180All8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FlipAll8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, Edit(VisibleLayersEdit::FlipHorizontal));
+  StackStep(State, 8, true, Edit(TVisibleLayersEdit::FlipHorizontal));
 }
 BENCHMARK(BM_FlipAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InvertAll8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, Edit(VisibleLayersEdit::Invert));
+  StackStep(State, 8, true, Edit(TVisibleLayersEdit::Invert));
 }
 BENCHMARK(BM_InvertAll8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TurnCanvas24FilledLayers6399(benchmark::State& State) {
-  StackStep(State, 24, false, [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); });
+  StackStep(State, 24, false, [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Clockwise); });
 }
 BENCHMARK(BM_TurnCanvas24FilledLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TurnCanvas8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); });
+  StackStep(State, 8, true, [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Clockwise); });
 }
 BENCHMARK(BM_TurnCanvas8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ScaleCanvas8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, [](EventWriter& W) { W.CanvasScale(5000, 6000); });
+  StackStep(State, 8, true, [](TEventWriter& W) { W.CanvasScale(5000, 6000); });
 }
 BENCHMARK(BM_ScaleCanvas8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MergeDown8PaintedLayers6399(benchmark::State& State) {
-  StackStep(State, 8, true, [](EventWriter& W) { W.MergeDown(7); });
+  StackStep(State, 8, true, [](TEventWriter& W) { W.MergeDown(7); });
 }
 BENCHMARK(BM_MergeDown8PaintedLayers6399)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -21,7 +21,7 @@ constexpr int Side = 4096;
 constexpr int Tile = 64;
 constexpr int TilesPerSide = Side / Tile;
 
-enum Op : int { Multiply, Add, Copy };
+enum TOp : int { Multiply, Add, Copy };
 
 void RandomFill(TTC& B, std::mt19937& Rng) {
   for (int Y = 0; Y < B.Height(); ++Y) {
@@ -52,7 +52,7 @@ TImages& Images() {
   return I;
 }
 
-void Transfer(Op O, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
+void Transfer(TOp O, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, int DX, int DY,
               std::uint8_t Alpha) {
   switch (O) {
     case Multiply: Src.MultiplyRectTo(Dst, SX, SY, W, H, DX, DY, Alpha); break;
@@ -61,7 +61,7 @@ void Transfer(Op O, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, int 
   }
 }
 
-KernelPath PathArg(const benchmark::State& State) { return KernelPathArgs[State.range(2)].Path; }
+TKernelPath PathArg(const benchmark::State& State) { return KernelPathArgs[State.range(2)].Path; }
 
 void Label(benchmark::State& State, const char* Shape) {
   static const char* const Names[] = {"multiply", "add", "copy"};
@@ -73,7 +73,7 @@ void Label(benchmark::State& State, const char* Shape) {
 // Args: operation, opacity, path.
 void BM_Whole4096(benchmark::State& State) {
   const TKernelPathScope Path(PathArg(State));
-  const auto O = static_cast<Op>(State.range(0));
+  const auto O = static_cast<TOp>(State.range(0));
   const auto Alpha = static_cast<std::uint8_t>(State.range(1));
   TImages& I = Images();
   for (auto _ : State) {
@@ -85,7 +85,7 @@ void BM_Whole4096(benchmark::State& State) {
 
 void BM_Tiles4096(benchmark::State& State) {
   const TKernelPathScope Path(PathArg(State));
-  const auto O = static_cast<Op>(State.range(0));
+  const auto O = static_cast<TOp>(State.range(0));
   const auto Alpha = static_cast<std::uint8_t>(State.range(1));
   TImages& I = Images();
   for (auto _ : State) {
@@ -124,7 +124,7 @@ BENCHMARK(BM_Memcpy4096)->Unit(benchmark::kMillisecond);
 // One 64 x 64 tile onto another, both in cache: the arithmetic alone. Args as above.
 void BM_TileInCache(benchmark::State& State) {
   const TKernelPathScope Path(PathArg(State));
-  const auto O = static_cast<Op>(State.range(0));
+  const auto O = static_cast<TOp>(State.range(0));
   const auto Alpha = static_cast<std::uint8_t>(State.range(1));
   std::mt19937 Rng(7);
   TTC Src, Dst;

@@ -9,7 +9,7 @@
 
 namespace {
 
-void ReplayOf(benchmark::State& State, const EventWriter& W) {
+void ReplayOf(benchmark::State& State, const TEventWriter& W) {
   std::uint64_t Steps = 0;
   for (auto _ : State) {
     TReplay R;
@@ -25,14 +25,14 @@ void ReplayOf(benchmark::State& State, const EventWriter& W) {
 
 // 800 x 600, three layers, about five thousand samples.
 void BM_ReplayRealisticPainting(benchmark::State& State) {
-  static const EventWriter W = TPaintingGenerator(800, 600, 3, 1).Make(5000);
+  static const TEventWriter W = TPaintingGenerator(800, 600, 3, 1).Make(5000);
   ReplayOf(State, W);
 }
 BENCHMARK(BM_ReplayRealisticPainting)->Unit(benchmark::kMillisecond);
 
 // 3000 x 3000, ten layers, 200 000 samples.
 void BM_ReplayLargePainting(benchmark::State& State) {
-  static const EventWriter W = TPaintingGenerator(3000, 3000, 10, 2).Make(200000);
+  static const TEventWriter W = TPaintingGenerator(3000, 3000, 10, 2).Make(200000);
   ReplayOf(State, W);
 }
 BENCHMARK(BM_ReplayLargePainting)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -41,8 +41,8 @@ BENCHMARK(BM_ReplayLargePainting)->Unit(benchmark::kMillisecond)->Iterations(1);
 // samples. The replay must stay linear: twice the samples at most about twice the time, and
 // a larger canvas at the same samples not much slower.
 void BM_ReplayBenchmarkPainting(benchmark::State& State) {
-  const EventWriter W = BenchmarkPainting(static_cast<int>(State.range(0)),
-                                          static_cast<int>(State.range(1)));
+  const TEventWriter W =
+      BenchmarkPainting(static_cast<int>(State.range(0)), static_cast<int>(State.range(1)));
   ReplayOf(State, W);
 }
 BENCHMARK(BM_ReplayBenchmarkPainting)
@@ -57,7 +57,7 @@ BENCHMARK(BM_ReplayBenchmarkPainting)
 // 3000 x 3000, ten layers, 50 000 samples, each stroke on a layer of its own choosing: the
 // work buffers are reloaded at nearly every stroke.
 void BM_ReplayLayerSwitching(benchmark::State& State) {
-  static const EventWriter W =
+  static const TEventWriter W =
       TPaintingGenerator(3000, 3000, 10, 4).StrokesOnAnyLayer().Make(50000);
   ReplayOf(State, W);
 }

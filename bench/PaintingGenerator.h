@@ -40,8 +40,8 @@ public:
     return *this;
   }
 
-  EventWriter Make(int Samples) {
-    EventWriter W;
+  TEventWriter Make(int Samples) {
+    TEventWriter W;
     W.CanvasSetUp(static_cast<std::uint16_t>(FW), static_cast<std::uint16_t>(FH));
     W.PaperColour(0xF4EEDD).FillRect(0, 0, 0, I16(FW), I16(FH * 2 / 3), 0x8FB8DE);
     for (int Hill = 0; Hill < 4; ++Hill) W.FillPolygon(0, 0x3A7D44 + 0x101010 * Hill, HillOutline());
@@ -77,10 +77,10 @@ private:
   }
 
   // A wandering line with momentum and a pressure that swells and fades.
-  void Stroke(EventWriter& W, int Length) {
+  void Stroke(TEventWriter& W, int Length) {
     static constexpr std::uint8_t Tools[] = {0, 0, 0, 0, 1, 2, 3, 4};
     const std::uint8_t Tool = Tools[Pick(8)];
-    BrushBlock B;
+    TBrushBlock B;
     B.Layer = static_cast<std::uint8_t>(FLayer);
     B.Colour = FRng() & 0xFFFFFF;
     B.Flags = static_cast<std::uint8_t>(Pick(8));
@@ -92,7 +92,7 @@ private:
     B.FadeLength = Fixed88(Pick(4));
     float X = static_cast<float>(Pick(FW)), Y = static_cast<float>(Pick(FH));
     float A = static_cast<float>(Pick(628)) / 100.0f;
-    std::vector<Sample> S;
+    std::vector<TSample> S;
     for (int I = 0; I < Length; ++I) {
       A += static_cast<float>(Pick(41) - 20) / 100.0f;
       X = std::clamp(X + 3.0f * std::cos(A), -20.0f, static_cast<float>(FW + 20));
@@ -111,6 +111,6 @@ private:
 };
 
 // The benchmark painting on a Side x Side canvas of ten layers, about Samples pen samples.
-inline EventWriter BenchmarkPainting(int Side, int Samples) {
+inline TEventWriter BenchmarkPainting(int Side, int Samples) {
   return TPaintingGenerator(Side, Side, 10, 13, BusyPainting).Make(Samples);
 }

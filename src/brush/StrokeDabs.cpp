@@ -16,7 +16,7 @@ namespace {
 
 constexpr float MixerOpacity = 0.35f;
 
-Soft SoftIf(bool On) { return On ? Soft::Yes : Soft::No; }
+TSoft SoftIf(bool On) { return On ? TSoft::Yes : TSoft::No; }
 
 // One carried channel follows its canvas average by at most F per dab.
 float FollowChannel(float C, std::uint32_t Average, float F) {
@@ -53,7 +53,7 @@ float TStroke::PlaceDab(TBlockImage& Work, TBlockChannel& Coverage, const TBlock
 float TStroke::PenDab(TBlockChannel& Coverage, TWalkAxis Axis, float CX, float CY, float P) {
   const float O = FPressureOpacity ? P : 1.0f;
   const float R = DabRadius(P);
-  if (R > 1.0f) Coverage.DrawChannelDisc(255, CX, CY, R, O, Soft::No);
+  if (R > 1.0f) Coverage.DrawChannelDisc(255, CX, CY, R, O, TSoft::No);
   // Thin dabs are too coarse for the disc's grid: a one-pixel span across the path fills in.
   if (R < 8.0f) {
     if (Axis == TWalkAxis::X)
@@ -88,13 +88,13 @@ void TStroke::FollowCanvas(const TBlockImage& Work, float CX, float CY, float R)
   // The canvas colour around the dab: four points just outside its rim.
   std::uint32_t Top = 0, Red = 0, Green = 0, Blue = 0;
   Work.GetChannels(TruncToInt(CX), TruncToInt(CY + R + 1.0f), Top, Red, Green, Blue,
-                   Accumulate::No);
+                   TAccumulate::No);
   Work.GetChannels(TruncToInt(CX), TruncToInt(CY - R - 1.0f), Top, Red, Green, Blue,
-                   Accumulate::Yes);
+                   TAccumulate::Yes);
   Work.GetChannels(TruncToInt(CX + R + 1.0f), TruncToInt(CY), Top, Red, Green, Blue,
-                   Accumulate::Yes);
+                   TAccumulate::Yes);
   Work.GetChannels(TruncToInt(CX - R - 1.0f), TruncToInt(CY), Top, Red, Green, Blue,
-                   Accumulate::Yes);
+                   TAccumulate::Yes);
   const float F = FFollowPercent / 10.0f;
   FCarriedRed = FollowChannel(FCarriedRed, Red >> 2, F);
   FCarriedGreen = FollowChannel(FCarriedGreen, Green >> 2, F);
@@ -118,6 +118,6 @@ float TStroke::EraserDab(TBlockImage& Work, const TBlockImage& LayerImage, float
 float TStroke::SoftenDab(TBlockChannel& Coverage, float CX, float CY, float P) {
   const float R = FRadius;
   Coverage.DrawChannelDisc(static_cast<std::uint8_t>(TruncToInt(32.0f * P)), CX, CY, R, 1.0f,
-                           Soft::Yes);
+                           TSoft::Yes);
   return R;
 }

@@ -50,7 +50,7 @@ void TStroke::LoadMixerBrush(const TBlockImage& LayerImage, std::uint8_t LayerMo
   std::uint32_t Top = 0, R = 0, G = 0, B = 0;
   for (int Y1 = PY - 5; Y1 <= PY + 5; ++Y1)
     for (int X1 = PX - 5; X1 <= PX + 5; ++X1)
-      LayerImage.GetChannels(X1, Y1, Top, R, G, B, Accumulate::Yes);
+      LayerImage.GetChannels(X1, Y1, Top, R, G, B, TAccumulate::Yes);
   Top /= 121;
   R /= 121;
   G /= 121;

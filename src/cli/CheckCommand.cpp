@@ -45,8 +45,9 @@ TFileCheck CheckInput(const QString& Path, const TInputFile& Input, TEventPacket
 
 QString CheckText(const TFileCheck& C) {
   const TScanReport& R = C.Report;
-  QString Verdict = C.Valid ? QString("valid") : BrokenText(R);
-  if (!C.Unreadable.isEmpty()) Verdict = UnreadableText(C.Unreadable);
+  const QString Verdict = !C.Unreadable.isEmpty() ? UnreadableText(C.Unreadable)
+                          : C.Valid                  ? QString("valid")
+                                                     : BrokenText(R);
   QString Text = C.Path + ": " + Verdict;
   Text += C.Locked ? ", locked" : ", not locked";
   if (HasCanvas(R)) Text += QString(", canvas %1 x %2").arg(R.Width).arg(R.Height);

@@ -8,7 +8,7 @@
 #include "export/PathBytes.h"
 
 int RunDemo(const QString& Path, QTextStream& Out, QTextStream& Err) {
-  const EventWriter W = DemoRecording();
+  const TEventWriter W = DemoRecording();
   const QByteArray Bytes(reinterpret_cast<const char*>(W.Bytes().data()),
                          static_cast<qsizetype>(W.Size()));
   QString Error;

@@ -73,7 +73,7 @@ int WriteThumbnail(const TReplay& Replay, const TInfoOptions& Options, TRecordin
   const QImage Picture = Thumbnail(CanvasImage(Replay.Paper().Canvas()), Options.ThumbnailBox);
   QString Error;
   const TWriteResult Written =
-      SavePicture(Picture, Options.Thumbnail, PictureFormat(Options.Thumbnail), Error);
+      SavePicture(Picture, Options.Thumbnail, Options.ThumbnailFormat, Error);
   if (Written != TWriteResult::Written) return OutputStatus(Written, Err, Options.Thumbnail, Error);
   Info.Thumbnail = Options.Thumbnail;
   Info.ThumbnailSize = Picture.size();
@@ -204,7 +204,8 @@ int RunInfoCommand(const QString& Program, const QStringList& Rest, QTextStream&
     if (Options.Thumbnail == "-")
       return UsageError(Err,
                         "info: the thumbnail cannot go to standard output, which has the text");
-    if (PictureFormat(Options.Thumbnail).isEmpty())
+    Options.ThumbnailFormat = PictureFormat(Options.Thumbnail);
+    if (Options.ThumbnailFormat.isEmpty())
       return UsageError(Err, "info: the thumbnail must end in " + PictureExtensions());
   }
   if (Parser.isSet("size")) {

@@ -30,7 +30,8 @@ struct TReplayEstimate {
 struct TInfoOptions {
   QStringList Inputs;
   TCheckFormat Format = TCheckFormat::Text;
-  QString Thumbnail;                                // a PNG to write (of one input); empty for none
+  QString Thumbnail;                                // a picture of one input; empty for none
+  QByteArray ThumbnailFormat;                       // its kind, by its extension
   QSize ThumbnailBox{256, 256};                     // the thumbnail fits into it
   std::size_t BudgetBytes = DefaultMemoryBudget();  // of live tiles
 };

@@ -6,22 +6,14 @@
 #include <cstring>
 
 #include "export/Console.h"
+#include "export/OutputFile.h"
 
 TStandardOutput::TStandardOutput() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
 
 qint64 TStandardOutput::writeData(const char* Data, qint64 Size) {
   if (FFailure != 0) return -1;
-  for (qint64 Done = 0; Done < Size;) {
-    const ssize_t Written =
-        ::write(STDOUT_FILENO, Data + Done, static_cast<std::size_t>(Size - Done));
-    if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) {
-      FFailure = Written < 0 ? errno : EIO;
-      return -1;
-    }
-    Done += Written;
-  }
-  return Size;
+  FFailure = WriteAll(STDOUT_FILENO, Data, static_cast<std::size_t>(Size));
+  return FFailure != 0 ? -1 : Size;
 }
 
 int StatusAfterOutput(int Status, int Failure, QTextStream& Err) {

@@ -28,20 +28,20 @@ struct TBrush {
   double Fade = 0;
 };
 
-void Stroke(EventWriter& W, const TBrush& B, std::span<const Sample> Samples) {
-  const BrushBlock Block{.Layer = B.Layer,
-                         .Colour = B.Colour,
-                         .Flags = B.Flags,
-                         .MinSizePercent = Fixed88(B.MinSize),
-                         .BrushSize = Fixed88(B.Radius),
-                         .PressureGamma = Fixed88(1.0),
-                         .MixPercent = Fixed88(B.Mix),
-                         .FollowPercent = Fixed88(B.Follow),
-                         .FadeLength = Fixed88(B.Fade)};
+void Stroke(TEventWriter& W, const TBrush& B, std::span<const TSample> Samples) {
+  const TBrushBlock Block{.Layer = B.Layer,
+                          .Colour = B.Colour,
+                          .Flags = B.Flags,
+                          .MinSizePercent = Fixed88(B.MinSize),
+                          .BrushSize = Fixed88(B.Radius),
+                          .PressureGamma = Fixed88(1.0),
+                          .MixPercent = Fixed88(B.Mix),
+                          .FollowPercent = Fixed88(B.Follow),
+                          .FadeLength = Fixed88(B.Fade)};
   W.StrokeRecord(static_cast<std::uint8_t>(B.Tool), Block, Samples);
 }
 
-void Stroke(EventWriter& W, const TBrush& B, std::span<const TPoint> Knots, int Spacing,
+void Stroke(TEventWriter& W, const TBrush& B, std::span<const TPoint> Knots, int Spacing,
             TPressure Shape, int Low) {
   Stroke(W, B, Trace(Knots, Spacing, Shape, Low));
 }
@@ -87,7 +87,7 @@ TScene LayOut(TDemoRandom& Random) {
 }
 
 // A sky that darkens upwards, laid in bands and then blurred together, and the sun.
-void PaintSky(EventWriter& W) {
+void PaintSky(TEventWriter& W) {
   constexpr int Bands = 40;
   constexpr int BandHeight = 9;
   for (int I = 0; I < Bands; ++I) {
@@ -102,7 +102,7 @@ void PaintSky(EventWriter& W) {
 }
 
 // Clouds: soft white strokes, then softened.
-void PaintClouds(EventWriter& W, TDemoRandom& Random) {
+void PaintClouds(TEventWriter& W, TDemoRandom& Random) {
   struct TCloud {
     int X, Y, Length;
   };
@@ -124,9 +124,9 @@ void PaintClouds(EventWriter& W, TDemoRandom& Random) {
 }
 
 // Hazy mountains with snow on the peaks; their ridge softened into the sky.
-void PaintMountains(EventWriter& W, TScene& S, TDemoRandom& Random) {
-  const int Heights[] = {300, 270, 238, 214, 236, 262, 250, 226, 246, 280, 296, 272,
-                         250, 232, 258, 284, 304, 290, 276, 300};
+void PaintMountains(TEventWriter& W, TScene& S, TDemoRandom& Random) {
+  const int Heights[] = {300, 270, 238, 214, 236, 262, 250, 226, 246, 280,
+                         296, 272, 250, 232, 258, 284, 304, 290, 276, 300};
   const std::vector<TPoint> Range = Ridge(Heights, 40, 800, 360, Random, 8);
   W.FillPolygon(Paint, 0x8C98BC, Range);
   for (std::size_t K = 1; K + 3 < Range.size(); ++K) {
@@ -143,7 +143,7 @@ void PaintMountains(EventWriter& W, TScene& S, TDemoRandom& Random) {
 }
 
 // Rolling hills with a lake between them, their edges worked together with the mixer.
-void PaintHills(EventWriter& W, const TScene& S) {
+void PaintHills(TEventWriter& W, const TScene& S) {
   struct TArea {
     const std::vector<TPoint>& Top;
     std::uint32_t Colour;
@@ -168,7 +168,7 @@ void PaintHills(EventWriter& W, const TScene& S) {
 }
 
 // Light on the water: the eraser lifts the paint back towards white in thin streaks.
-void PaintLakeLight(EventWriter& W, TDemoRandom& Random) {
+void PaintLakeLight(TEventWriter& W, TDemoRandom& Random) {
   const TBrush Lift{.Tool = TTool::Eraser,
                     .Radius = 1.5,
                     .Flags = BrushFlag::PressureOpacity | BrushFlag::SoftEdge};
@@ -191,14 +191,14 @@ std::vector<TPoint> Part(std::span<const TPoint> Outline, int Low, int High) {
 }
 
 // Ink lines along the ridges, pressed lightly, as a painter firms up the drawing.
-void PaintOutlines(EventWriter& W, const TScene& S) {
+void PaintOutlines(TEventWriter& W, const TScene& S) {
   const TBrush Ink = PenOf(Paint, 0x2C4628, 1.6);
   Stroke(W, Ink, Part(S.LeftHill, 0, 420), 4, TPressure::Swell, 150);
   Stroke(W, Ink, Part(S.RightHill, 540, 800), 4, TPressure::Swell, 150);
 }
 
 // Pines: a trunk and tiers of needles, narrow at the top.
-void PaintPine(EventWriter& W, TPoint Foot, int Height) {
+void PaintPine(TEventWriter& W, TPoint Foot, int Height) {
   const int X = Foot.X, Y = Foot.Y;
   const TPoint Trunk[] = {{X, Y}, {X, Y - Height / 3}};
   Stroke(W, PenOf(Paint, 0x4A3425, 2 + Height / 60), Trunk, 3, TPressure::Fade, 500);
@@ -214,7 +214,7 @@ void PaintPine(EventWriter& W, TPoint Foot, int Height) {
 }
 
 // A round tree: a trunk and a crown of leafy clumps, the ones towards the sun lighter.
-void PaintBroadleaf(EventWriter& W, TPoint Foot, int Size, TDemoRandom& Random) {
+void PaintBroadleaf(TEventWriter& W, TPoint Foot, int Size, TDemoRandom& Random) {
   const int X = Foot.X, Y = Foot.Y;
   const TPoint Trunk[] = {{X, Y}, {X - 2, Y - Size}, {X + 3, Y - Size - Size / 3}};
   Stroke(W, PenOf(Paint, 0x5A4030, 3), Trunk, 3, TPressure::Fade, 400);
@@ -234,14 +234,14 @@ void PaintBroadleaf(EventWriter& W, TPoint Foot, int Size, TDemoRandom& Random) 
 
 constexpr TPoint Broadleaves[] = {{640, 500}, {735, 470}};
 
-void PaintTrees(EventWriter& W, const TScene& S, TDemoRandom& Random) {
+void PaintTrees(TEventWriter& W, const TScene& S, TDemoRandom& Random) {
   for (const TPoint Foot : S.Pines) PaintPine(W, Foot, 60 + Random.Between(0, 50));
   PaintBroadleaf(W, Broadleaves[0], 44, Random);
   PaintBroadleaf(W, Broadleaves[1], 34, Random);
 }
 
 // A path down to the lake, grass in the foreground and three birds.
-void PaintForeground(EventWriter& W, TDemoRandom& Random) {
+void PaintForeground(TEventWriter& W, TDemoRandom& Random) {
   const TPoint Path[] = {{330, 600}, {362, 566}, {344, 530}, {414, 486}, {468, 446}, {496, 420}};
   Stroke(W, PenOf(Paint, 0xC8B48A, 13), Path, 4, TPressure::Fade, 150);
   for (int Tuft = 0; Tuft < 34; ++Tuft) {
@@ -264,7 +264,7 @@ void PaintForeground(EventWriter& W, TDemoRandom& Random) {
 }
 
 // A slip of the hand across the sky, taken back at once.
-void PaintMistake(EventWriter& W) {
+void PaintMistake(TEventWriter& W) {
   const TPoint Slip[] = {{420, 40}, {520, 90}, {640, 70}};
   Stroke(W, PenOf(Paint, 0x2A2A2A, 8), Slip, 4, TPressure::Swell, 600);
   W.UndoLayer(Paint);
@@ -272,7 +272,7 @@ void PaintMistake(EventWriter& W) {
 
 // Shadows multiplied over the painting: the far sides of the peaks, the shade cast by the
 // trees away from the sun, a darker corner.
-void PaintShading(EventWriter& W, const TScene& S) {
+void PaintShading(TEventWriter& W, const TScene& S) {
   W.AddLayer(0).SelectLayer(Shade);
   TBrush Shadow = PenOf(Shade, 0xC6C4DE, 5);
   for (const TPoint Peak : S.Peaks) {
@@ -303,7 +303,7 @@ void PaintShading(EventWriter& W, const TScene& S) {
 
 // Light added on top: a glow round the sun, blurred smooth, rims on the lit slope and a
 // shimmer on the water; the eraser takes the glow back off the hills.
-void PaintHighlights(EventWriter& W, const TScene& S) {
+void PaintHighlights(TEventWriter& W, const TScene& S) {
   W.AddLayer(1).SelectLayer(Light);
   constexpr int Rings = 7;
   TBrush Glow = PenOf(Light, 0, 0);
@@ -311,7 +311,7 @@ void PaintHighlights(EventWriter& W, const TScene& S) {
   for (int Ring = 0; Ring < Rings; ++Ring) {
     Glow.Radius = 118 - 15 * Ring;
     Glow.Colour = MixColour(0x0C0802, 0x5A4A2A, Ring * Ring, (Rings - 1) * (Rings - 1));
-    const Sample Dot[] = {{SunCentre.X, SunCentre.Y, 1024}, {SunCentre.X + 1, SunCentre.Y, 1024}};
+    const TSample Dot[] = {{SunCentre.X, SunCentre.Y, 1024}, {SunCentre.X + 1, SunCentre.Y, 1024}};
     Stroke(W, Glow, Dot);
   }
   const TBrush Blur{.Tool = TTool::Blur, .Layer = Light, .Radius = 18, .Flags = 0, .Mix = 50};
@@ -338,8 +338,8 @@ void PaintHighlights(EventWriter& W, const TScene& S) {
 
 }  // namespace
 
-EventWriter DemoRecording() {
-  EventWriter W;
+TEventWriter DemoRecording() {
+  TEventWriter W;
   TDemoRandom Random(20240611u);
   TScene Scene = LayOut(Random);
   W.CanvasSetUp(DemoWidth, DemoHeight).PaperColour(0xF6F1E6);

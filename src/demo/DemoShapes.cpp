@@ -46,7 +46,7 @@ std::int16_t PressureAt(TPressure Shape, int Low, int I, int N) {
   return 1024;
 }
 
-std::vector<Sample> Trace(std::span<const TPoint> Knots, int Spacing, TPressure Shape, int Low) {
+std::vector<TSample> Trace(std::span<const TPoint> Knots, int Spacing, TPressure Shape, int Low) {
   std::vector<TPoint> Path;
   for (std::size_t K = 0; K + 1 < Knots.size(); ++K) {
     const TPoint A = Knots[K], B = Knots[K + 1];
@@ -58,7 +58,7 @@ std::vector<Sample> Trace(std::span<const TPoint> Knots, int Spacing, TPressure 
   if (!Knots.empty()) {
     for (int Repeat = 0; Repeat < 3; ++Repeat) Path.push_back(Knots.back());
   }
-  std::vector<Sample> Samples;
+  std::vector<TSample> Samples;
   const int N = static_cast<int>(Path.size()) - 1;
   for (int I = 0; I <= N; ++I)
     Samples.push_back({Narrow(Path[I].X), Narrow(Path[I].Y), PressureAt(Shape, Low, I, N)});

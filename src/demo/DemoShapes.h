@@ -30,7 +30,7 @@ std::int16_t PressureAt(TPressure Shape, int Low, int I, int N);
 
 // Pen samples along the polyline Knots, about Spacing pixels apart, pressed by Shape from Low
 // to full. The last knot is repeated so that the smoothed path reaches it.
-std::vector<Sample> Trace(std::span<const TPoint> Knots, int Spacing, TPressure Shape, int Low);
+std::vector<TSample> Trace(std::span<const TPoint> Knots, int Spacing, TPressure Shape, int Low);
 
 // A wavy line from (X0, Y) to (X1, Y): Amplitude pixels up and down, Waves waves long.
 std::vector<TPoint> WavyLine(int X0, int X1, int Y, int Amplitude, int Waves, int Phase,

@@ -27,7 +27,7 @@ std::size_t DefaultMemoryBudget() {
   return Physical != 0 ? Physical / 2 : FallbackBudget;
 }
 
-TReplay::TReplay(std::size_t MemoryBudget) : FBudget(MemoryBudget), FTiles(MemoryBudget) {}
+TReplay::TReplay(std::size_t MemoryBudget) : FTiles(MemoryBudget) {}
 
 bool TReplay::Open(const std::string& FileName, IPaintWindow* Wnd) {
   return Start(nullptr, &FileName, Wnd);
@@ -88,6 +88,7 @@ void TReplay::TakeStep(IPaintWindow* Wnd) {
     FState = TReplayState::OverBudget;
     FError = "replay stopped at " + std::to_string(static_cast<int>(FPacket->Progress())) +
              " % of the file: its images need " + std::to_string(Over.NeededBytes / MiB) +
-             " MiB, more than the memory budget of " + std::to_string(FBudget / MiB) + " MiB";
+             " MiB, more than the memory budget of " + std::to_string(Over.LimitBytes / MiB) +
+             " MiB";
   }
 }

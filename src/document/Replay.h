@@ -49,7 +49,7 @@ public:
   float Progress() const { return FPacket ? FPacket->Progress() : 0.0f; }
   const std::string& Error() const { return FError; }
   const TScanReport& ScanReport() const { return FReport; }
-  std::size_t MemoryBudget() const { return FBudget; }
+  std::size_t MemoryBudget() const { return FTiles.LimitBytes(); }
   // The most memory the document's tiles held at any moment (a shared tile counts once).
   std::size_t PeakTileBytes() const { return FTiles.PeakBytes(); }
 
@@ -63,8 +63,7 @@ private:
                            IPaintWindow* Wnd);
   void TakeStep(IPaintWindow* Wnd);
 
-  std::size_t FBudget;
-  TTileAccount FTiles;  // every tile of the replay's document, at most FBudget; it outlives them
+  TTileAccount FTiles;  // every tile of the replay's document, at most the budget; it outlives them
   std::unique_ptr<TPaper> FPaper;
   std::unique_ptr<TStroke> FStroke;
   std::unique_ptr<TEventPacket> FPacket;

@@ -37,16 +37,16 @@ bool TPngFolderSink::Write(const TFrame& Frame, QString& Error) {
                        Frame.Size.width() * 4, QImage::Format_RGB32);
   const QByteArray Png = PngBytes(Picture);
   const std::string First = FrameName(FDone + 1);
+  const auto Failed = [&](const std::string& Name, const QString& Why) {
+    Error = QString("cannot write %1: %2").arg(QString::fromStdString(Name), Why);
+    return false;
+  };
+  if (Png.isEmpty() && Frame.Repeat > 0) return Failed(First, "the PNG could not be encoded");
   for (std::uint64_t I = 0; I < Frame.Repeat; ++I) {
     const std::string Name = FrameName(FDone + 1);
     // The same picture again is the same file again: a link where the file system has them.
     const bool Linked = I > 0 && linkat(FFolder, First.c_str(), FFolder, Name.c_str(), 0) == 0;
-    if (!Linked && (Png.isEmpty() || !WriteFileAt(FFolder, Name, Png, Error))) {
-      Error = QString("cannot write %1: %2")
-                  .arg(QString::fromStdString(Name),
-                       Png.isEmpty() ? QString("the PNG could not be encoded") : Error);
-      return false;
-    }
+    if (!Linked && !WriteFileAt(FFolder, Name, Png, Error)) return Failed(Name, Error);
     ++FDone;
   }
   return true;

@@ -58,18 +58,11 @@ TOutputKind KindOf(mode_t Mode) {
   return TOutputKind::Other;
 }
 
-// Writes all of Bytes to Descriptor; 0, or the error that stopped it.
-int WriteAll(int Descriptor, const QByteArray& Bytes) {
-  const char* Data = Bytes.constData();
-  qsizetype Left = Bytes.size();
-  while (Left > 0) {
-    const ssize_t Written = write(Descriptor, Data, static_cast<std::size_t>(Left));
-    if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) return Written < 0 ? errno : EIO;
-    Data += Written;
-    Left -= Written;
-  }
-  return 0;
+// Writes all of Bytes to Descriptor and closes it; 0, or the error that stopped either.
+int WriteAndClose(int Descriptor, const QByteArray& Bytes) {
+  int Failure = WriteAll(Descriptor, Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+  if (close(Descriptor) != 0 && Failure == 0 && errno != EINTR) Failure = errno;
+  return Failure;
 }
 
 // Whether an opened output is still what was resolved: a device or a FIFO, or behind an
@@ -97,8 +90,7 @@ TWriteResult WriteStraight(const TOutputTarget& Target, const QByteArray& Bytes,
     return TWriteResult::Failed;
   }
   fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) & ~O_NONBLOCK);
-  int Failure = WriteAll(Descriptor, Bytes);
-  if (close(Descriptor) != 0 && Failure == 0 && errno != EINTR) Failure = errno;
+  const int Failure = WriteAndClose(Descriptor, Bytes);
   if (Failure == 0) return TWriteResult::Written;
   if (Failure == EPIPE) return TWriteResult::ReaderGone;
   Error = SystemError(Failure);
@@ -252,14 +244,24 @@ TWriteResult WriteOutputFile(const std::string& Path, const QByteArray& Bytes, Q
   return Done ? TWriteResult::Written : TWriteResult::Failed;
 }
 
+int WriteAll(int Descriptor, const char* Data, std::size_t Size) {
+  while (Size > 0) {
+    const ssize_t Written = write(Descriptor, Data, Size);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) return Written < 0 ? errno : EIO;
+    Data += Written;
+    Size -= static_cast<std::size_t>(Written);
+  }
+  return 0;
+}
+
 bool WriteFileAt(int Folder, const std::string& Name, const QByteArray& Bytes, QString& Error) {
   const int File = openat(Folder, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (File < 0) {
     Error = SystemError();
     return false;
   }
-  int Failure = WriteAll(File, Bytes);
-  if (close(File) != 0 && Failure == 0 && errno != EINTR) Failure = errno;
+  const int Failure = WriteAndClose(File, Bytes);
   if (Failure == 0) return true;
   Error = SystemError(Failure);
   return false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ enum class TWriteResult {
   Failed,      // Error says why
   ReaderGone,  // a pipe's reader went away: the command ends quietly
 };
+
+// Writes all Size bytes of Data to Descriptor, again after an interruption; 0, or the error
+// that stopped it.
+[[nodiscard]] int WriteAll(int Descriptor, const char* Data, std::size_t Size);
 
 // Writes Bytes as the file at Path by the rule above.
 [[nodiscard]] TWriteResult WriteOutputFile(const std::string& Path, const QByteArray& Bytes,

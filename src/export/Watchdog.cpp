@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "OutputFile.h"
+
 namespace {
 
 // How long a killed child may take to be gone before the stage is removed anyway.
@@ -49,12 +51,9 @@ sigset_t Watched() {
   return Set;
 }
 
+// Best effort: the process ends whether or not the words get out.
 void Say(int Descriptor, const std::string& Text) {
-  for (std::size_t Done = 0; Done < Text.size();) {
-    const ssize_t Written = write(Descriptor, Text.data() + Done, Text.size() - Done);
-    if (Written <= 0 && errno != EINTR) return;
-    if (Written > 0) Done += static_cast<std::size_t>(Written);
-  }
+  static_cast<void>(WriteAll(Descriptor, Text.data(), Text.size()));
 }
 
 [[noreturn]] void EndNow(int Status, const std::string& Why) {

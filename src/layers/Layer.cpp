@@ -91,7 +91,7 @@ void TLayer::FillSelection(const SelectionSlot& Selection, std::uint32_t Colour)
 }
 
 void TLayer::FillRect(int X, int Y, int W, int H, std::uint32_t Colour) {
-  FImage.FillRect(X, Y, W, H, Opaque(Colour & 0x00FFFFFFu));
+  FImage.FillRect(X, Y, W, H, Opaque(Colour));
 }
 
 void TLayer::ClearRect(int X, int Y, int W, int H) { FillRect(X, Y, W, H, BackColour()); }

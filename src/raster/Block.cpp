@@ -60,9 +60,8 @@ struct TBlock::TGrid {
   }
 
   // Makes this dense grid, which holds tiles only at in-range positions, hold those of Src
-  // (dense as well) at the positions up to (LastTX, LastTY), changing its slots in place; the
-  // bounds of the tiles it then holds go to Held.
-  void CopySlotsFrom(const TGrid& Src, int LastTX, int LastTY, TTileBox& Held) {
+  // (dense as well) at the positions up to (LastTX, LastTY), changing its slots in place.
+  void CopySlotsFrom(const TGrid& Src, int LastTX, int LastTY) {
     if (!Slots && Src.Count == 0) return;  // nothing held, nothing to hold
     if (!Slots) Slots = std::make_unique<TSlot[]>(GridSize * GridSize);
     Count = 0;
@@ -71,9 +70,7 @@ struct TBlock::TGrid {
         TSlot& S = Slots[TY * GridSize + TX];
         const TTile* From = Src.Find(TX, TY);
         if (S.get() != From) S = From ? Src.Slots[TY * GridSize + TX] : TSlot();
-        if (!From) continue;
-        ++Count;
-        Held.Add(TX, TY);
+        if (From) ++Count;
       }
   }
 
@@ -157,10 +154,6 @@ void TBlock::TTileBox::Add(int TX, int TY) {
   Y1 = std::max(Y1, TY);
 }
 
-int TBlock::TileIndex(int V) { return V >> 6; }
-
-int TBlock::TileOffset(int V) { return V & (TileSize - 1); }
-
 int TBlock::TileSpan(int Start, int Len) {
   return ClampToInt(FloorTile(static_cast<long long>(Start) + Len - 1) - FloorTile(Start) + 1);
 }
@@ -217,9 +210,10 @@ TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind, TBandWrites* Band
   return &S->WritablePixels();
 }
 
-void TBlock::BeginBandWrites() {
-  assert(FGrid->Dense);
+bool TBlock::BeginBandWrites() {
+  if (!FGrid->Dense) return false;
   if (!FGrid->Slots) FGrid->FirstSlot(0, 0);
+  return true;
 }
 
 void TBlock::EndBandWrites(const TBandWrites& Band) {
@@ -341,10 +335,10 @@ void TBlock::ReleaseUniformTilesIn(int X, int Y, int W, int H) {
 void TBlock::CloneTo(TBlock& Dst) const {
   Dst.FDefaultColour = FDefaultColour;
   if (FGrid->Dense && Dst.FGrid->Dense) {
-    Dst.FWritten = {};
+    // Not as the last clear left it, so the next clear clears it whole.
     Dst.FCleared = false;
     Dst.FGrid->CopySlotsFrom(*FGrid, std::min(Dst.FWidth / TileSize, GridSize - 1),
-                             std::min(Dst.FHeight / TileSize, GridSize - 1), Dst.FWritten);
+                             std::min(Dst.FHeight / TileSize, GridSize - 1));
     return;
   }
   Dst.FreeTiles();
@@ -374,9 +368,9 @@ std::uint32_t TBlock::GetPixel(int X, int Y) const {
 }
 
 void TBlock::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
-                         std::uint32_t& B, Accumulate Acc) const {
+                         std::uint32_t& B, TAccumulate Acc) const {
   const std::uint32_t C = GetPixel(ClampToSize(X, FWidth), ClampToSize(Y, FHeight));
-  if (Acc == Accumulate::No) Top = R = G = B = 0;
+  if (Acc == TAccumulate::No) Top = R = G = B = 0;
   Top += C >> 24;
   R += (C >> 16) & 0xFF;
   G += (C >> 8) & 0xFF;

@@ -12,7 +12,7 @@
 #include "TrueCnvs.h"
 
 // Whether a disc fades from its centre to its rim.
-enum class Soft : bool { No, Yes };
+enum class TSoft : bool { No, Yes };
 
 inline constexpr int GridSize = 100;  // grid edge of a canvas-sized block (up to 6399 pixels)
 
@@ -77,8 +77,8 @@ public:
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
 
-  static int TileIndex(int V);
-  static int TileOffset(int V);
+  static int TileIndex(int V) { return V >> 6; }
+  static int TileOffset(int V) { return V & (TileSize - 1); }
   static int TileSpan(int Start, int Len);
   static int RectTileCount(int X, int Y, int W, int H);
   static TTilePiece RectPiece(int K, int X, int Y, int W, int H);
@@ -107,7 +107,7 @@ public:
   void BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha);
   std::uint32_t GetPixel(int X, int Y) const;
   void GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
-                   std::uint32_t& B, Accumulate Acc) const;
+                   std::uint32_t& B, TAccumulate Acc) const;
 
   // Colour fills and transfers.
   void Fill(std::uint32_t C);
@@ -140,12 +140,13 @@ public:
   void Invert();
   void Rotate180To(TBlock& Dst) const;
 
-  // Writes of a pass on threads that each write tiles no other one touches (of a block whose
-  // in-range tiles fit GridSize): BeginBandWrites makes the tile slots, each thread gathers in
-  // its TBandWrites what its writes change of the block as a whole, and EndBandWrites adds
-  // that on the calling thread.
+  // Writes of a pass on threads that each write tiles no other one touches: BeginBandWrites
+  // makes the tile slots (false for a block whose in-range tiles pass GridSize, whose slots
+  // are made as they are written: its pass stays on one thread), each thread gathers in its
+  // TBandWrites what its writes change of the block as a whole, and EndBandWrites adds that
+  // on the calling thread.
   struct TBandWrites;
-  void BeginBandWrites();
+  bool BeginBandWrites();
   void EndBandWrites(const TBandWrites& Band);
 
   // 8-bit blocks.
@@ -165,10 +166,10 @@ public:
                        TBandWrites* Band = nullptr);
 
   // Drawing primitives (BlockDraw.cpp).
-  void DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
+  void DrawColourDisc(std::uint32_t Colour, TSoft S, float CX, float CY, float Radius,
                       float Opacity);
   void DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius, float Opacity,
-                       Soft S);
+                       TSoft S);
   void DrawChannelRowSpan(int Y, std::uint8_t Value, float X0, float X1, float Opacity);
   void DrawChannelColumnSpan(int X, std::uint8_t Value, float Y0, float Y1, float Opacity);
   // Points must have room for Count + 1 entries: the outline is closed in place, and
@@ -180,7 +181,10 @@ public:
 private:
   friend struct TBlockRows;  // the row forms of the drawing primitives (BlockDrawRows.h)
 
-  using TTileKind = ::TTileKind;
+  // RaiseChannelRow over row Y of the tile in column TX, Values a whole tile row. Written is
+  // that tile when it was fetched for writing already (else nullptr), and is set when it is.
+  void RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written,
+                           TBandWrites* Band = nullptr);
 
   // Tile positions written since the last ClearChannel (or since the tiles were freed).
   struct TTileBox {

@@ -19,7 +19,7 @@ using namespace BlockDrawMath;
 
 namespace {
 
-bool RowForms() { return ActiveKernelPath() != KernelPath::Reference; }
+bool RowForms() { return ActiveKernelPath() != TKernelPath::Reference; }
 
 // A coverage value that the maximum rule stores as the byte it is (outside 0..255 the
 // comparison and the stored byte part ways, which only the pixel API's reference form keeps).
@@ -27,7 +27,7 @@ bool ByteValue(i64 V) { return V >= 0 && V <= 255; }
 
 std::uint32_t ReadPixel(const TBlock& Source, int X, int Y) {
   std::uint32_t Top, R, G, B;
-  Source.GetChannels(X, Y, Top, R, G, B, Accumulate::No);
+  Source.GetChannels(X, Y, Top, R, G, B, TAccumulate::No);
   return R << 16 | G << 8 | B;
 }
 
@@ -65,48 +65,48 @@ struct TSpan {
 
 }  // namespace
 
-void TBlock::DrawColourDisc(std::uint32_t Colour, Soft S, float CX, float CY, float Radius,
+void TBlock::DrawColourDisc(std::uint32_t Colour, TSoft S, float CX, float CY, float Radius,
                             float Opacity) {
   CX = Bounded(CX);
   CY = Bounded(CY);
   Radius = Bounded(Radius);
   Opacity = Bounded(Opacity);
-  const bool IsSoft = S == Soft::Yes && !(Radius < 3.0f);
+  if (Radius < 3.0f) S = TSoft::No;  // a small disc is hard
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
   const TDiscGrid<4> Disc(CX, CY, Radius);
   const i64 A = Trunc(255.0f * Opacity);
-  const std::uint32_t C = Colour | 0xFF000000u;
+  const std::uint32_t C = Opaque(Colour);
   if (RowForms()) {
-    TBlockRows::ColourDisc(*this, Disc, Rows, Cols, A, IsSoft, C);
+    TBlockRows::ColourDisc(*this, Disc, Rows, Cols, A, S, C);
     return;
   }
   Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
     i64 Alpha;
-    if (Disc.Value(DX, DY, A, IsSoft, true, Alpha))
+    if (Disc.Value(DX, DY, A, S, TDiscRim::ByCorners, Alpha))
       BlendPixel(X, Y, C, static_cast<std::uint8_t>(Alpha));
   });
 }
 
-void TBlock::DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius,
-                             float Opacity, Soft S) {
+void TBlock::DrawChannelDisc(std::uint8_t Value, float CX, float CY, float Radius, float Opacity,
+                             TSoft S) {
   if (!(Radius > 0.0f)) return;
   CX = Bounded(CX);
   CY = Bounded(CY);
   Radius = Bounded(Radius);
   Opacity = Bounded(Opacity);
-  const bool Large = Radius > 3.0f;
+  const TDiscRim Rim = Radius > 3.0f ? TDiscRim::ByCorners : TDiscRim::WholeSquare;
   const TRange Rows = ClipToBlock(Trunc(CY - Radius), Trunc(CY + Radius), Height());
   const TRange Cols = ClipToBlock(Trunc(CX - Radius), Trunc(CX + Radius), Width());
   const TDiscGrid<5> Disc(CX, CY, Radius);
   const i64 A = Trunc(static_cast<float>(Value) * Opacity);
   if (RowForms() && ByteValue(A)) {
-    TBlockRows::ChannelDisc(*this, Disc, Rows, Cols, A, S == Soft::Yes, Large);
+    TBlockRows::ChannelDisc(*this, Disc, Rows, Cols, A, S, Rim);
     return;
   }
   Disc.ForEachPixel(Rows, Cols, [&](int X, int Y, i64 DX, i64 DY) {
     i64 V;
-    if (Disc.Value(DX, DY, A, S == Soft::Yes, Large, V) && V > GetChannelPixel(X, Y))
+    if (Disc.Value(DX, DY, A, S, Rim, V) && V > GetChannelPixel(X, Y))
       SetChannelPixel(X, Y, static_cast<std::uint8_t>(V));
   });
 }
@@ -150,7 +150,7 @@ void TBlock::DrawBlurDisc(const TBlock& Source, int Spread, float CX, float CY, 
   // The sliding sums read source rows ahead of the writes, so a blur of Self sums directly;
   // a negative spread leaves the box empty, every sum 0, as the direct sums give it.
   std::optional<TBoxSums> Box;
-  if (ActiveBoxSums() == BoxSums::Sliding && &Source != this && S >= 0)
+  if (ActiveBoxSums() == TBoxSumMethod::Sliding && &Source != this && S >= 0)
     Box.emplace(Source, S, Cols, Rows.First);
   const i64 N = (2 * i64{S} + 1) * (2 * i64{S} + 1);
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {

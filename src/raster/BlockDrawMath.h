@@ -115,6 +115,10 @@ inline i64 SpanValue(i64 HW, i64 C, i64 V, i64 P, TSubPositions How) {
 // How many of a pixel's four corners lie inside a disc.
 enum class TCover { None, Some, All };
 
+// The rim pixels of a disc, whose samples are counted: those of its square that its corners
+// tell (some corner inside, not all), or every pixel of the square, as a small disc has it.
+enum class TDiscRim : bool { WholeSquare, ByCorners };
+
 // The pixels of one row of a disc's square: those with some corner inside (the rim and the
 // interior) and those with every corner inside (the interior); the interior lies within.
 struct TDiscRow {
@@ -157,10 +161,16 @@ struct TDiscGrid {
 
   TSampleRows SampleRows(i64 DY) const {
     TSampleRows R;
-    for (int I = 0; I <= Scale; ++I) {
-      const i64 T = RR - (DY + I) * (DY + I);
-      R.Reach[I] = T > 0 ? SquareRootFloor(T - 1) : -1;
-    }
+    for (int I = 0; I <= Scale; ++I) R.Reach[I] = Reach(DY + I);
+    return R;
+  }
+
+  // SampleRows(DY) from Above = SampleRows(DY - Scale): the top edge of the pixel row is the
+  // bottom edge of the row above.
+  TSampleRows SampleRowsBelow(const TSampleRows& Above, i64 DY) const {
+    TSampleRows R;
+    R.Reach[0] = Above.Reach[Scale];
+    for (int I = 1; I <= Scale; ++I) R.Reach[I] = Reach(DY + I);
     return R;
   }
 
@@ -179,27 +189,26 @@ struct TDiscGrid {
 
   // A times the share N / Scale^2 of the rim pixel's samples inside (times the falloff when
   // soft).
-  i64 RimValue(i64 N, i64 DX, i64 DY, i64 A, bool IsSoft) const {
-    if (!IsSoft) return (A * N) / (Scale * Scale);
+  i64 RimValue(i64 N, i64 DX, i64 DY, i64 A, TSoft S) const {
+    if (S == TSoft::No) return (A * N) / (Scale * Scale);
     return N == 0 ? 0 : ((A * N * Falloff(DX, DY)) >> 8) / (Scale * Scale);
   }
 
-  i64 RimValue(i64 DX, i64 DY, i64 A, bool IsSoft) const {
-    return RimValue(SamplesInside(DX, DY), DX, DY, A, IsSoft);
+  i64 RimValue(i64 DX, i64 DY, i64 A, TSoft S) const {
+    return RimValue(SamplesInside(DX, DY), DX, DY, A, S);
   }
 
   // A inside (times the falloff when soft).
-  i64 InteriorValue(i64 DX, i64 DY, i64 A, bool IsSoft) const {
-    return IsSoft ? (A * Falloff(DX, DY)) >> 8 : A;
+  i64 InteriorValue(i64 DX, i64 DY, i64 A, TSoft S) const {
+    return S == TSoft::Yes ? (A * Falloff(DX, DY)) >> 8 : A;
   }
 
   // The value V a disc of strength A gives the pixel at (DX, DY): the interior value inside,
-  // the rim value on the rim; False when every corner is outside. Without TestCorners every
-  // pixel counts as a rim pixel.
-  bool Value(i64 DX, i64 DY, i64 A, bool IsSoft, bool TestCorners, i64& V) const {
-    const TCover In = TestCorners ? Corners(DX, DY) : TCover::Some;
+  // the rim value on the rim; False when every corner is outside.
+  bool Value(i64 DX, i64 DY, i64 A, TSoft S, TDiscRim Rim, i64& V) const {
+    const TCover In = Rim == TDiscRim::ByCorners ? Corners(DX, DY) : TCover::Some;
     if (In == TCover::None) return false;
-    V = In == TCover::All ? InteriorValue(DX, DY, A, IsSoft) : RimValue(DX, DY, A, IsSoft);
+    V = In == TCover::All ? InteriorValue(DX, DY, A, S) : RimValue(DX, DY, A, S);
     return true;
   }
 
@@ -244,6 +253,12 @@ struct TDiscGrid {
   i64 RR;
 
 private:
+  // The largest offset Z with Z * Z < RR - DZ^2 (-1 when there is none).
+  i64 Reach(i64 DZ) const {
+    const i64 T = RR - DZ * DZ;
+    return T > 0 ? SquareRootFloor(T - 1) : -1;
+  }
+
   // First..Last limited to the int range, where any clipped column range lies.
   static TRange Clamped(i64 First, i64 Last) {
     constexpr i64 Lo = -(i64{1} << 31), Hi = (i64{1} << 31) - 1;

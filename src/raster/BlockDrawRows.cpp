@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -26,24 +27,6 @@ void ForEachTileRun(TRange Run, F Visit) {
 
 int Length(TRange R) { return R.Last - R.First + 1; }
 
-// Out[X - Interior.First] := (A x the falloff) shr 8 for the interior pixels of the row at DY:
-// through the falloff kernel where it applies (A = 256 gives the falloff itself), else one by
-// one.
-template <int Scale>
-void InteriorFalloff(const TDiscGrid<Scale>& Disc, i64 DY, TRange Interior, i64 A,
-                     std::uint8_t* Out) {
-  if (A >= 0 && A <= 256 && Disc.RR < (1 << 24)) {
-    const TFalloffRow Row{static_cast<std::int32_t>(Disc.ColumnOffset(Interior.First)), Scale,
-                          static_cast<std::int32_t>(DY * DY), static_cast<std::int32_t>(Disc.RR),
-                          static_cast<std::int32_t>(A)};
-    RowKernels(ActiveKernelPath()).Falloff(Out, Row, Length(Interior));
-    return;
-  }
-  for (int X = Interior.First; X <= Interior.Last; ++X)
-    Out[X - Interior.First] =
-        static_cast<std::uint8_t>((A * Disc.Falloff(Disc.ColumnOffset(X), DY)) >> 8);
-}
-
 // Row[i] := Colours[i] blended in by Alphas[i] for a run of N pixels, through the row kernel;
 // a run shorter than a vector goes pixel by pixel, cheaper than the kernel's padding.
 void BlendRun(std::uint32_t* Row, const std::uint32_t* Colours, const std::uint8_t* Alphas, int N) {
@@ -54,69 +37,182 @@ void BlendRun(std::uint32_t* Row, const std::uint32_t* Colours, const std::uint8
   RowKernels(ActiveKernelPath()).Blend(Row, Colours, Alphas, N);
 }
 
-// Out[X - Run.First] := the value of a disc of strength A at pixel X of the row at DY (as the
-// byte the primitives store), for the pixels Run of that row: the interior value on All (one
-// run, constant unless soft), the rim value elsewhere, with the row's sample reach.
-template <int Scale>
-void DiscRowValues(const TDiscGrid<Scale>& Disc, i64 DY,
-                   const typename TDiscGrid<Scale>::TSampleRows& Samples, TRange Run, TRange All,
-                   i64 A, bool IsSoft, std::uint8_t* Out) {
-  const TRange Interior = All.Within(Run);
-  const auto Rim = [&](int X) {
-    const i64 DX = Disc.ColumnOffset(X);
-    const int N = TDiscGrid<Scale>::SamplesInside(Samples, DX);
-    Out[X - Run.First] = static_cast<std::uint8_t>(Disc.RimValue(N, DX, DY, A, IsSoft));
-  };
-  if (Interior.Empty()) {
-    for (int X = Run.First; X <= Run.Last; ++X) Rim(X);
-    return;
+// Visits the pixel rows Rows of a disc, each with its top edge's offset from the centre and
+// its sample rows, those of a row's top edge taken from the row above.
+template <int Scale, class F>
+void ForEachDiscRow(const TDiscGrid<Scale>& Disc, TRange Rows, F Visit) {
+  if (Rows.Empty()) return;
+  auto Samples = Disc.SampleRows(Disc.RowOffset(Rows.First));
+  for (int Y = Rows.First;; ++Y) {
+    Visit(Y, Disc.RowOffset(Y), Samples);
+    if (Y == Rows.Last) return;
+    Samples = Disc.SampleRowsBelow(Samples, Disc.RowOffset(Y + 1));
   }
-  for (int X = Run.First; X < Interior.First; ++X) Rim(X);
-  std::uint8_t* Inside = Out + (Interior.First - Run.First);
-  if (!IsSoft)
-    std::fill_n(Inside, Length(Interior), static_cast<std::uint8_t>(A));
-  else
-    InteriorFalloff(Disc, DY, Interior, A, Inside);
-  for (int X = Interior.Last + 1; X <= Run.Last; ++X) Rim(X);
 }
+
+// The pixels of the tiles that the pixels Run (non-negative) cross.
+TRange TileRowsAround(TRange Run) {
+  return {Run.First - TBlock::TileOffset(Run.First),
+          Run.Last + TileSize - 1 - TBlock::TileOffset(Run.Last)};
+}
+
+// The pixels of a group of the widest vector kernels; a tile row holds whole groups.
+constexpr int VectorPixels = 8;
+static_assert(TileSize % VectorPixels == 0);
+
+// The values of the rows of a disc of strength A (as the bytes the primitives store), a row at
+// a time, kept over the tiles that the row's pixels cross with 0 beside them, so that a row
+// goes into its tiles as whole tile rows or whole vectors: 0 raises a coverage pixel nowhere
+// and blends a colour pixel to itself. Through the disc row kernels where their bounds hold
+// on the disc's square Rows x Cols (then on every row of it), else pixel by pixel.
+template <int Scale>
+class TDiscRowValues {
+public:
+  using TSampleRows = typename TDiscGrid<Scale>::TSampleRows;
+
+  TDiscRowValues(const TDiscGrid<Scale>& Disc, TRange Rows, TRange Cols, i64 A, TSoft S)
+      : FDisc(Disc),
+        FA(A),
+        FSoft(S),
+        FKernel(KernelsTake(Rows, Cols) ? KernelOf(S) : nullptr),
+        FFirst(TileRowsAround(Cols).First),
+        FValues(static_cast<std::size_t>(Length(TileRowsAround(Cols)))) {}
+
+  // The values of the pixels R.Some of the row at DY, the interior value on R.All and the rim
+  // value elsewhere; 0 on the other pixels of the tiles they cross.
+  void Fill(i64 DY, const TSampleRows& Samples, const TDiscRow& R) {
+    const TRange Tiles = TileRowsAround(R.Some);
+    std::fill(At(Tiles.First), At(R.Some.First), 0);
+    if (FKernel)
+      FillByKernel(DY, Samples, R);
+    else
+      FillByPixel(DY, Samples, R);
+    std::fill(At(R.Some.Last + 1), At(Tiles.Last + 1), 0);
+  }
+
+  // The value of pixel X, and those after it.
+  std::uint8_t* At(int X) { return FValues.data() + (X - FFirst); }
+
+private:
+  static TDiscCoverageRowKernel KernelOf(TSoft S) {
+    const TRowKernels& K = RowKernels(ActiveKernelPath());
+    return S == TSoft::Yes ? K.SoftDisc : K.HardDisc;
+  }
+
+  // The kernels' bounds (PixelKernels.h) on the square; the reaches stay below the radius in
+  // samples, under 2^27.
+  bool KernelsTake(TRange Rows, TRange Cols) const {
+    constexpr i64 Limit = i64{1} << 30;
+    const i64 DX =
+        std::max(std::abs(FDisc.ColumnOffset(Cols.First)), std::abs(FDisc.ColumnOffset(Cols.Last)));
+    const i64 DY =
+        std::max(std::abs(FDisc.RowOffset(Rows.First)), std::abs(FDisc.RowOffset(Rows.Last)));
+    if (FA < 0 || FA > 256 || DX >= Limit) return false;
+    return FSoft == TSoft::No ||
+           (FDisc.RR > 0 && FDisc.RR < (1 << 24) && DX * DX + DY * DY < Limit);
+  }
+
+  void FillByKernel(i64 DY, const TSampleRows& Samples, const TDiscRow& R) {
+    const TRange Interior = R.All.Within(R.Some);
+    TDiscCoverageRow Row{static_cast<std::int32_t>(FDisc.ColumnOffset(R.Some.First)),
+                         Scale,
+                         FSoft == TSoft::Yes ? static_cast<std::int32_t>(DY * DY) : 0,
+                         FSoft == TSoft::Yes ? static_cast<std::int32_t>(FDisc.RR) : 0,
+                         static_cast<std::int32_t>(FA),
+                         {},
+                         Interior.First - R.Some.First,
+                         Interior.Last - R.Some.First};
+    for (int K = 0; K < Scale; ++K) Row.Reach[K] = static_cast<std::int32_t>(Samples.Reach[K]);
+    FKernel(At(R.Some.First), Row, Length(R.Some));
+  }
+
+  void FillByPixel(i64 DY, const TSampleRows& Samples, const TDiscRow& R) {
+    for (int X = R.Some.First; X <= R.Some.Last; ++X) {
+      const i64 DX = FDisc.ColumnOffset(X);
+      const i64 V =
+          X >= R.All.First && X <= R.All.Last
+              ? FDisc.InteriorValue(DX, DY, FA, FSoft)
+              : FDisc.RimValue(TDiscGrid<Scale>::SamplesInside(Samples, DX), DX, DY, FA, FSoft);
+      *At(X) = static_cast<std::uint8_t>(V);
+    }
+  }
+
+  const TDiscGrid<Scale>& FDisc;
+  i64 FA;
+  TSoft FSoft;
+  TDiscCoverageRowKernel FKernel;
+  int FFirst;
+  std::vector<std::uint8_t> FValues;
+};
+
+// The tiles of one tile row at a time, in the tile columns of Cols, as a primitive fetched
+// them for writing (nullptr for those it did not yet), so that it fetches each once per tile
+// row.
+class TTileRows {
+public:
+  explicit TTileRows(TRange Cols)
+      : FFirstColumn(TBlock::TileIndex(Cols.First)),
+        FTiles(static_cast<std::size_t>(TBlock::TileIndex(Cols.Last) - FFirstColumn + 1)) {}
+
+  // The entry of tile column TX in the tile row of pixel row Y.
+  TChannel*& At(int TX, int Y) {
+    if (const int TY = TBlock::TileIndex(Y); TY != FTileRow) {
+      std::fill(FTiles.begin(), FTiles.end(), nullptr);
+      FTileRow = TY;
+    }
+    return FTiles[static_cast<std::size_t>(TX - FFirstColumn)];
+  }
+
+private:
+  int FFirstColumn;
+  int FTileRow = -1;
+  std::vector<TChannel*> FTiles;
+};
 
 }  // namespace
 
-std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, int TX, int Y) {
-  return B.WritableColourTile(TX, TBlock::TileIndex(Y))->PixelRow(TBlock::TileOffset(Y));
+std::uint32_t* TBlockRows::WritableColourRow(TBlock& B, TChannel*& Tile, int TX, int Y) {
+  if (!Tile) Tile = B.WritableColourTile(TX, TBlock::TileIndex(Y));
+  return static_cast<TTC*>(Tile)->PixelRow(TBlock::TileOffset(Y));
 }
 
 void TBlockRows::ColourDisc(TBlock& B, const TDiscGrid<4>& Disc, TRange Rows, TRange Cols, i64 A,
-                            bool IsSoft, std::uint32_t C) {
+                            TSoft S, std::uint32_t C) {
+  if (Rows.Empty() || Cols.Empty()) return;
+  const TBlendRowKernel Blend = RowKernels(ActiveKernelPath()).Blend;
   std::uint32_t Colours[TileSize];
   std::fill_n(Colours, TileSize, C);
-  std::uint8_t Alphas[TileSize];
-  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
-    const i64 DY = Disc.RowOffset(Y);
-    const auto Samples = Disc.SampleRows(DY);
+  TDiscRowValues Alphas(Disc, Rows, Cols, A, S);
+  TTileRows Tiles(Cols);
+  ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     const TDiscRow R = Disc.Row(DY, Samples, Cols);
+    if (R.Some.Empty()) return;
+    Alphas.Fill(DY, Samples, R);
     ForEachTileRun(R.Some, [&](int TX, TRange Run) {
-      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Alphas);
-      BlendRun(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Alphas,
-               Length(Run));
+      // Whole vectors: the pixels beside the run take opacity 0, which keeps them.
+      const int First = Run.First & -VectorPixels, End = (Run.Last | (VectorPixels - 1)) + 1;
+      Blend(WritableColourRow(B, Tiles.At(TX, Y), TX, Y) + TBlock::TileOffset(First), Colours,
+            Alphas.At(First), End - First);
     });
-  }
+  });
 }
 
 void TBlockRows::ChannelDisc(TBlock& B, const TDiscGrid<5>& Disc, TRange Rows, TRange Cols, i64 A,
-                             bool IsSoft, bool Large) {
-  std::uint8_t Values[TileSize];
-  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
-    const i64 DY = Disc.RowOffset(Y);
-    const auto Samples = Disc.SampleRows(DY);
+                             TSoft S, TDiscRim Rim) {
+  if (Rows.Empty() || Cols.Empty()) return;
+  TDiscRowValues Values(Disc, Rows, Cols, A, S);
+  TTileRows Tiles(Cols);
+  ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     // A small disc counts the samples of every pixel of its square.
-    const TDiscRow R = Large ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
-    // A tile's run at a time, so that the values fit one tile row.
-    ForEachTileRun(R.Some, [&](int, TRange Run) {
-      DiscRowValues(Disc, DY, Samples, Run, R.All, A, IsSoft, Values);
-      B.RaiseChannelRow(Run.First, Y, Values, Length(Run));
+    const TDiscRow R =
+        Rim == TDiscRim::ByCorners ? Disc.Row(DY, Samples, Cols) : TDiscRow{Cols, {0, -1}};
+    if (R.Some.Empty()) return;
+    Values.Fill(DY, Samples, R);
+    // Whole tile rows: 0 raises nothing.
+    ForEachTileRun(R.Some, [&](int TX, TRange) {
+      B.RaiseChannelTileRow(TX, Y, Values.At(TX * TileSize), Tiles.At(TX, Y));
     });
-  }
+  });
 }
 
 void TBlockRows::RowSpan(TBlock& B, int Y, TRange Run, i64 HW, i64 C, i64 V) {
@@ -157,19 +253,22 @@ void TBlockRows::BlurDisc(TBlock& B, const TBlock& Source, int S, const TDiscGri
   const TDivider ByN((2 * i64{S} + 1) * (2 * i64{S} + 1));
   const auto DivideByN = [&ByN](i64 V) { return ByN.Divide(V); };
   std::uint32_t Colours[TileSize];
-  std::uint8_t Alphas[TileSize];
+  // The falloff itself: a soft disc of strength 256 on its interior.
+  TDiscRowValues Alphas(Disc, Rows, Cols, 256, TSoft::Yes);
+  TTileRows Tiles(Cols);
   TBoxSums Box(Source, S, Cols, Rows.First);
-  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+  ForEachDiscRow(Disc, Rows, [&](int Y, i64 DY, const auto& Samples) {
     const std::vector<TRgbSum>& Sums = Box.NextRow();
-    const i64 DY = Disc.RowOffset(Y);
-    ForEachTileRun(Disc.Row(DY, Disc.SampleRows(DY), Cols).All, [&](int TX, TRange Run) {
-      InteriorFalloff(Disc, DY, Run, 256, Alphas);
+    const TRange All = Disc.Row(DY, Samples, Cols).All;
+    if (All.Empty()) return;
+    Alphas.Fill(DY, Samples, {All, All});
+    ForEachTileRun(All, [&](int TX, TRange Run) {
       for (int X = Run.First; X <= Run.Last; ++X)
         Colours[X - Run.First] = RgbColourOf(Sums[X - Cols.First], DivideByN);
-      BlendRun(WritableColourRow(B, TX, Y) + TBlock::TileOffset(Run.First), Colours, Alphas,
-               Length(Run));
+      BlendRun(WritableColourRow(B, Tiles.At(TX, Y), TX, Y) + TBlock::TileOffset(Run.First),
+               Colours, Alphas.At(Run.First), Length(Run));
     });
-  }
+  });
 }
 
 void TBlockRows::MaskedBlur(const TBlock& Source, TBlock& Target, const TBlock& Mask, TRange Rows,

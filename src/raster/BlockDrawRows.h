@@ -2,9 +2,10 @@
 
 // The row forms of the drawing primitives (private to src/raster). They give exactly the
 // pixels and tiles of the reference forms in BlockDraw.cpp, which go pixel by pixel through
-// the block's pixel API, but walk the pixels row by row and tile by tile: a tile's row is
-// fetched once per run of pixels in it, through the block's write accessors, the interior of
-// a disc is one run, and only the rim pixels are supersampled.
+// the block's pixel API, but walk the pixels row by row and tile by tile: a tile is fetched
+// through the block's write accessors once per run of pixels in it (a disc's colour tiles once
+// per tile row), a disc row's values come a vector at a time from the disc row kernels, which
+// supersample only the rim, and the interior of a disc is one run.
 
 #include <cstdint>
 
@@ -15,12 +16,12 @@ struct TBlockRows {
   using TRange = BlockDrawMath::TRange;
   using i64 = BlockDrawMath::i64;
 
-  // The clipped pixel square of a disc of strength A; Large tests the corners (else every
-  // pixel is a rim pixel). The channel disc needs 0 <= A <= 255.
+  // The clipped pixel square of a disc of strength A; the colour disc tells its rim pixels by
+  // their corners. The channel disc needs 0 <= A <= 255.
   static void ColourDisc(TBlock& B, const BlockDrawMath::TDiscGrid<4>& Disc, TRange Rows,
-                         TRange Cols, i64 A, bool IsSoft, std::uint32_t C);
+                         TRange Cols, i64 A, TSoft S, std::uint32_t C);
   static void ChannelDisc(TBlock& B, const BlockDrawMath::TDiscGrid<5>& Disc, TRange Rows,
-                          TRange Cols, i64 A, bool IsSoft, bool Large);
+                          TRange Cols, i64 A, TSoft S, BlockDrawMath::TDiscRim Rim);
   // A coverage span of half length HW and centre C (1/64 pixel) over the clipped pixels Run
   // of row Y, or of column X; 0 <= V <= 255.
   static void RowSpan(TBlock& B, int Y, TRange Run, i64 HW, i64 C, i64 V);
@@ -33,6 +34,7 @@ struct TBlockRows {
                          TRange Cols);
 
 private:
-  // The row of tile column TX that holds row Y, through the write accessor; in range.
-  static std::uint32_t* WritableColourRow(TBlock& B, int TX, int Y);
+  // Row Y of the colour tile in column TX (in range), through the write accessor unless Tile
+  // holds it already, as it does after the call.
+  static std::uint32_t* WritableColourRow(TBlock& B, TChannel*& Tile, int TX, int Y);
 };

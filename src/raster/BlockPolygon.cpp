@@ -164,7 +164,7 @@ void TBlock::FillPolygon(TPoint* Points, int Count) {
     MaxX = std::max(MaxX, Points[I].X);
     MaxY = std::max(MaxY, Points[I].Y);
   }
-  const bool Fast = ActiveKernelPath() != KernelPath::Reference && FitsLineBuffers(*this);
+  const bool Fast = ActiveKernelPath() != TKernelPath::Reference && FitsLineBuffers(*this);
   const auto Scan = [&](TScanAxis Axis, int FirstLine, int LastLine) {
     if (FirstLine > LastLine) return;
     const std::vector<TScanEdge> Edges = ScanEdges(Points, Count, Axis, FirstLine, LastLine);

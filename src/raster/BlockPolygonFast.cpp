@@ -410,7 +410,7 @@ constexpr int SerialLines = 2 * TileSize;
 template <class TCoverage>
 void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
                  int FirstLine, int LastLine) {
-  if (LastLine - FirstLine < SerialLines || PassThreads() < 2)
+  if (LastLine - FirstLine < SerialLines || PassThreads() < 2 || !Block.BeginBandWrites())
     return Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
   const int FirstBand = TBlock::TileIndex(FirstLine);
   const int Bands = TBlock::TileIndex(LastLine) - FirstBand + 1;
@@ -418,7 +418,6 @@ void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis A
   const auto AddWrites = [&] {
     for (const TBandSink& Run : Runs) Block.EndBandWrites(Run.Writes);
   };
-  Block.BeginBandWrites();
   try {
     ParallelFor(static_cast<int>(Runs.size()), [&](int K) {
       const int Count = static_cast<int>(Runs.size());
@@ -452,13 +451,10 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N,
     N += X;
     X = 0;
   }
-  static constexpr std::uint8_t Absent[TileSize] = {};
-  const int TY = TileIndex(Y), LY = TileOffset(Y);
   // Whole tile rows at a time; a piece is padded with zeros, which raise nothing.
   const auto RaiseTileRow = [&](int TX, const std::uint8_t* Row) {
-    const TChannel* Tile = GetTile(TX, TY);
-    if (!AnyAbove(Row, Tile ? Tile->Row(LY) : Absent)) return;
-    if (TChannel* T = WritableTile(TX, TY, TTileKind::Channel, Band)) RaiseBytes(T->Row(LY), Row);
+    TChannel* Written = nullptr;
+    RaiseChannelTileRow(TX, Y, Row, Written, Band);
   };
   while (N > 0) {
     const int TX = TileIndex(X), LX = TileOffset(X);
@@ -474,4 +470,17 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N,
     Values += Run;
     N -= Run;
   }
+}
+
+void TBlock::RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written,
+                                 TBandWrites* Band) {
+  static constexpr std::uint8_t Absent[TileSize] = {};
+  const int LY = TileOffset(Y);
+  if (!Written) {
+    const TChannel* Tile = GetTile(TX, TileIndex(Y));
+    if (!AnyAbove(Values, Tile ? Tile->Row(LY) : Absent)) return;
+    Written = WritableTile(TX, TileIndex(Y), TTileKind::Channel, Band);
+    if (!Written) return;
+  }
+  RaiseBytes(Written->Row(LY), Values);
 }

@@ -31,8 +31,8 @@ inline void AddScaled(TRgbSum& Sum, std::uint32_t C, std::int64_t Weight) {
 // Each sum divided by Divide(sum) as a colour with top byte 255.
 template <class F>
 std::uint32_t RgbColourOf(const TRgbSum& Sum, F Divide) {
-  return static_cast<std::uint32_t>((Divide(Sum.R) << 16) | (Divide(Sum.G) << 8) | Divide(Sum.B)) |
-         0xFF000000u;
+  return Opaque(
+      static_cast<std::uint32_t>((Divide(Sum.R) << 16) | (Divide(Sum.G) << 8) | Divide(Sum.B)));
 }
 
 // Each sum div Divisor as a colour with top byte 255.

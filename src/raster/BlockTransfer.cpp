@@ -193,10 +193,8 @@ void TBlock::CopyRectTo(TTC& Dst, int SX, int SY, int W, int H, int DX, int DY) 
         std::uint32_t* D = DestinationRow(Dst, Run, J);
         if (Run.Tile)
           std::copy_n(SourceRow(Run, J), Run.R.Width, D);
-        else if (Run.R.Width == TileSize)  // the usual whole tile row, as a fixed-length loop
-          std::fill_n(D, TileSize, FDefaultColour);
         else
-          std::fill_n(D, Run.R.Width, FDefaultColour);
+          FillPixels(D, static_cast<std::size_t>(Run.R.Width), FDefaultColour);
       });
 }
 
@@ -427,18 +425,6 @@ void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, 
               });
 }
 
-namespace {
-
-// The value every pixel of T holds, if it holds one throughout.
-std::optional<std::uint32_t> OneValueOf(const TTile& T) {
-  if (T.UniformValue()) return T.UniformValue();
-  const std::uint32_t First =
-      T.Kind() == TTileKind::Colour ? T.ColourPixels().PixelRow(0)[0] : T.Pixels().Row(0)[0];
-  return T.HoldsOnly(First) ? std::optional(First) : std::nullopt;
-}
-
-}  // namespace
-
 // A whole tile of one value under a mask tile of one value is painted to one value, and such
 // tiles, by far the most of a large fill's, become tiles of that value, one per value. The
 // others are painted on threads, each in a copy of its own or, held by nobody else, in place.
@@ -466,8 +452,8 @@ void TBlock::PaintColourThroughMask(const TBlock& Mask, int X, int Y, int W, int
         TJob& J = Jobs[static_cast<std::size_t>(K)];
         TTile* D = FindOwnTile(J.P.TileX, J.P.TileY);
         std::optional<std::uint32_t> Under, Cover;
-        if (IsWholeTile(J.P)) Under = D ? OneValueOf(*D) : FDefaultColour;
-        if (Under) Cover = OneValueOf(*J.Mask);
+        if (IsWholeTile(J.P)) Under = D ? D->OneValue() : FDefaultColour;
+        if (Under) Cover = J.Mask->OneValue();
         if (Cover) {
           std::uint32_t V = *Under;
           const auto M = static_cast<std::uint8_t>(*Cover);

@@ -535,8 +535,8 @@ void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std:
 }  // namespace
 
 TCompositeOrder ActiveCompositeOrder() {
-  return ActiveKernelPath() == KernelPath::Reference ? TCompositeOrder::ByLayers
-                                                     : TCompositeOrder::BySquares;
+  return ActiveKernelPath() == TKernelPath::Reference ? TCompositeOrder::ByLayers
+                                                      : TCompositeOrder::BySquares;
 }
 
 void CompositeLayersTo(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,

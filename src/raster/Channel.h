@@ -5,7 +5,7 @@
 #include <memory>
 
 // Whether GetChannels adds to its outputs or assigns them.
-enum class Accumulate : bool { No, Yes };
+enum class TAccumulate : bool { No, Yes };
 
 // A rectangle transfer: its size, its corner in the source and in the destination.
 struct TBlitRect {
@@ -38,7 +38,7 @@ inline std::uint8_t LerpByte(std::uint8_t Old, std::uint8_t Target, std::uint8_t
 class TChannel {
 public:
   TChannel();
-  TChannel(int AWidth, int AHeight) : TChannel(Unsized{}) { TChannel::SetSize(AWidth, AHeight); }
+  TChannel(int AWidth, int AHeight) : TChannel(TUnsized{}) { TChannel::SetSize(AWidth, AHeight); }
   virtual ~TChannel();
   TChannel(const TChannel&) = delete;
   TChannel& operator=(const TChannel&) = delete;
@@ -65,8 +65,8 @@ public:
   void CopyRectTo(TChannel& Dst, int SX, int SY, int W, int H, int DX, int DY) const;
 
 protected:
-  struct Unsized {};
-  explicit TChannel(Unsized) {}
+  struct TUnsized {};
+  explicit TChannel(TUnsized) {}
 
   // Replaces the pixel buffer (Bytes bytes) and the row table for rows of RowBytes.
   void Reallocate(int AWidth, int AHeight, std::size_t Bytes, int RowBytes);

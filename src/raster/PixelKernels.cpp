@@ -60,12 +60,22 @@ void BlendRowReference(std::uint32_t* D, const std::uint32_t* C, const std::uint
   for (int I = 0; I < N; ++I) D[I] = BlendedPixel(D[I], C[I], M[I]);
 }
 
-// (A x (255 - (DX^2 + DY^2) x 255 div RR)) shr 8
-void FalloffRowReference(std::uint8_t* Out, const TFalloffRow& Row, int N) {
+// n = the samples of the pixel inside, counted one by one; (A x n) div Step^2, or for a soft
+// disc ((A x n x f) shr 8) div Step^2 with f the falloff at the pixel's corner, 0 outside
+template <bool IsSoft>
+void DiscRowReference(std::uint8_t* Out, const TDiscCoverageRow& Row, int N) {
+  const std::int64_t Samples = std::int64_t{Row.Step} * Row.Step;
   for (int I = 0; I < N; ++I) {
     const std::int64_t DX = Row.DX0 + std::int64_t{I} * Row.Step;
-    const std::int64_t Q = (DX * DX + Row.DY2) * 255 / Row.RR;
-    Out[I] = static_cast<std::uint8_t>((Row.A * (255 - Q)) >> 8);
+    std::int64_t Inside = 0;
+    for (int K = 0; K < Row.Step; ++K)
+      for (int J = 0; J < Row.Step; ++J) Inside += std::abs(DX + J) <= Row.Reach[K];
+    std::int64_t V = Row.A * Inside;
+    if (IsSoft) {
+      const std::int64_t D2 = DX * DX + Row.DY2;
+      V = D2 < Row.RR ? (V * (255 - D2 * 255 / Row.RR)) >> 8 : 0;
+    }
+    Out[I] = static_cast<std::uint8_t>(V / Samples);
   }
 }
 
@@ -78,7 +88,7 @@ void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uin
       continue;
     }
     const int W = 32 - std::min<int>(M[I], 31);
-    std::uint32_t V = 0xFF000000u;
+    std::uint32_t V = TopByte;
     for (int K = 0; K < 24; K += 8) {
       int Sum = (W - 1) * static_cast<int>(S.Mid[I] >> K & 0xFF);
       for (const std::uint32_t* Row : {S.Above, S.Mid, S.Below})
@@ -89,13 +99,14 @@ void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uin
   }
 }
 
-constexpr TRowKernels ReferenceKernels{
-    AddRowReference,   SubtractRowReference, MultiplyRowReference,  PaintThroughMaskRowReference,
-    BlendRowReference, FalloffRowReference,  MaskedBlurRowReference};
+constexpr TRowKernels ReferenceKernels{AddRowReference,        SubtractRowReference,
+                                       MultiplyRowReference,   PaintThroughMaskRowReference,
+                                       BlendRowReference,      DiscRowReference<false>,
+                                       DiscRowReference<true>, MaskedBlurRowReference};
 // Wide where the processor runs it, so that a program asking for it anywhere stays sound.
-KernelPath WidestFastPath() {
+TKernelPath WidestFastPath() {
   static const bool WideRuns = WideKernelsRun();
-  return WideRuns ? KernelPath::Wide : KernelPath::Fast;
+  return WideRuns ? TKernelPath::Wide : TKernelPath::Fast;
 }
 
 bool EnvironmentSays(const char* Name) {
@@ -103,22 +114,23 @@ bool EnvironmentSays(const char* Name) {
   return V != nullptr && std::strcmp(V, "1") == 0;
 }
 
-KernelPath ActivePath =
-    EnvironmentSays("TESSERA_REFERENCE_KERNELS") ? KernelPath::Reference : WidestFastPath();
-BoxSums ActiveSums =
-    EnvironmentSays("TESSERA_DIRECT_BOX_SUMS") ? BoxSums::Direct : BoxSums::Sliding;
+TKernelPath ActivePath =
+    EnvironmentSays("TESSERA_REFERENCE_KERNELS") ? TKernelPath::Reference : WidestFastPath();
+TBoxSumMethod ActiveSums =
+    EnvironmentSays("TESSERA_DIRECT_BOX_SUMS") ? TBoxSumMethod::Direct : TBoxSumMethod::Sliding;
 
 }  // namespace
 
-const TRowKernels& RowKernels(KernelPath P) {
-  if (P == KernelPath::Reference) return ReferenceKernels;
-  return P == KernelPath::Wide && WidestFastPath() == KernelPath::Wide ? WideKernels : FastKernels;
+const TRowKernels& RowKernels(TKernelPath P) {
+  if (P == TKernelPath::Reference) return ReferenceKernels;
+  return P == TKernelPath::Wide && WidestFastPath() == TKernelPath::Wide ? WideKernels
+                                                                         : FastKernels;
 }
 
-KernelPath ActiveKernelPath() { return ActivePath; }
+TKernelPath ActiveKernelPath() { return ActivePath; }
 
-void SetActiveKernelPath(KernelPath P) { ActivePath = P; }
+void SetActiveKernelPath(TKernelPath P) { ActivePath = P; }
 
-BoxSums ActiveBoxSums() { return ActiveSums; }
+TBoxSumMethod ActiveBoxSums() { return ActiveSums; }
 
-void SetActiveBoxSums(BoxSums S) { ActiveSums = S; }
+void SetActiveBoxSums(TBoxSumMethod S) { ActiveSums = S; }

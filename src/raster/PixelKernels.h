@@ -23,17 +23,25 @@ struct TBlurRows {
 using TBlendRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* C, const std::uint8_t* M,
                                  int N);
 
-// A row of interior pixels of a soft disc drawn on a grid of Step samples per pixel: the top-left
+// A row of pixels of a disc drawn on a grid of Step (4 or 5) samples per pixel: the top-left
 // corner of pixel I lies DX0 + I x Step samples across and DY samples down from the centre
-// (DY2 = DY^2), every corner inside the disc, DX^2 + DY2 < RR.
-struct TFalloffRow {
+// (DY2 = DY^2), and on sample row K of the pixel row the samples -Reach[K] .. Reach[K] across
+// lie inside the disc (none when Reach[K] < 0). Every sample of the pixels InteriorFirst ..
+// InteriorLast lies inside (none when First > Last), which the vector forms count on. For
+// every pixel of the row |DX|, |Reach[K]| < 2^30 and 0 <= A <= 256, and for a soft disc
+// 0 < RR < 2^24 and DX^2 + DY2 < 2^30 (the margins keep the vector forms exact in 32 bits,
+// also on the few pixels past a short row that they work out and drop).
+struct TDiscCoverageRow {
   std::int32_t DX0;
   std::int32_t Step;
   std::int32_t DY2;
   std::int32_t RR;
   std::int32_t A;
+  std::int32_t Reach[5];
+  std::int32_t InteriorFirst;
+  std::int32_t InteriorLast;
 };
-using TFalloffRowKernel = void (*)(std::uint8_t* Out, const TFalloffRow& Row, int N);
+using TDiscCoverageRowKernel = void (*)(std::uint8_t* Out, const TDiscCoverageRow& Row, int N);
 using TMaskedBlurRowKernel = void (*)(std::uint32_t* D, const TBlurRows& S, const std::uint8_t* M,
                                       int N);
 
@@ -43,9 +51,12 @@ struct TRowKernels {
   TTransferRowKernel Multiply;      // Mul(d, s) at 255, else Mul(d, Fade(Alpha, s))
   TMaskRowKernel PaintThroughMask;  // m = 0 keeps d, else Lerp(d, c, m)
   TBlendRowKernel Blend;            // m = 255 stores c whole, else Lerp(d, c, m) (0 keeps d)
-  // Out := (A x (255 - (DX^2 + DY^2) x 255 div RR)) shr 8, the falloff times A / 256, for
-  // 0 <= A <= 256 and 0 < RR < 2^24
-  TFalloffRowKernel Falloff;
+  // With n the samples of the pixel inside the disc: Out := (A x n) div Step^2; for a soft
+  // disc Out := ((A x n x f) shr 8) div Step^2 with the falloff f = 255 - (DX^2 + DY2) x 255
+  // div RR at the pixel's top-left corner where that corner lies inside (DX^2 + DY2 < RR),
+  // else 0 (on the interior the falloff times A / 256)
+  TDiscCoverageRowKernel HardDisc;
+  TDiscCoverageRowKernel SoftDisc;
   // m <= 1 copies the centre, else each of bytes 0..2 := (w x centre + the eight neighbours)
   // div (8 + w) with w = 32 - min(m, 31), and byte 3 := 255
   TMaskedBlurRowKernel MaskedBlur;
@@ -53,24 +64,24 @@ struct TRowKernels {
 
 // Fast and Wide give the same bytes as Reference, on 16- and 32-byte vectors. Wide needs AVX2
 // on x86-64; where the processor has none, asking for Wide gives Fast.
-enum class KernelPath { Reference, Fast, Wide };
+enum class TKernelPath { Reference, Fast, Wide };
 
-const TRowKernels& RowKernels(KernelPath P);
+const TRowKernels& RowKernels(TKernelPath P);
 
 // The path the bitmaps use: Wide where the processor runs it, else Fast, unless
 // TESSERA_REFERENCE_KERNELS=1 is set when the program starts. Tests that compare the paths
 // switch it.
-KernelPath ActiveKernelPath();
-void SetActiveKernelPath(KernelPath P);
+TKernelPath ActiveKernelPath();
+void SetActiveKernelPath(TKernelPath P);
 
 // How the reference form of the blur disc sums its boxes: as sliding sums (exact integers, so
 // the same as the direct ones), or every box pixel read on its own, (2 spread + 1)^2 reads a
 // pixel, when TESSERA_DIRECT_BOX_SUMS=1 is set when the program starts. Apart from the kernel
 // path, so that the suite runs on the reference path at the sliding sums' speed.
-enum class BoxSums { Sliding, Direct };
+enum class TBoxSumMethod { Sliding, Direct };
 
-BoxSums ActiveBoxSums();
-void SetActiveBoxSums(BoxSums S);
+TBoxSumMethod ActiveBoxSums();
+void SetActiveBoxSums(TBoxSumMethod S);
 
 // Sets the active path (or way of summing) for one scope, for the tests and benchmarks that
 // compare them.
@@ -86,5 +97,5 @@ private:
   T FOld;
 };
 
-using TKernelPathScope = TSettingScope<KernelPath, ActiveKernelPath, SetActiveKernelPath>;
-using TBoxSumsScope = TSettingScope<BoxSums, ActiveBoxSums, SetActiveBoxSums>;
+using TKernelPathScope = TSettingScope<TKernelPath, ActiveKernelPath, SetActiveKernelPath>;
+using TBoxSumsScope = TSettingScope<TBoxSumMethod, ActiveBoxSums, SetActiveBoxSums>;

@@ -21,6 +21,7 @@
 #endif
 
 #include "PixelKernels.h"
+#include "TrueCnvs.h"
 
 // The division of the masked blur: q div d for the divisors d = 8 + w (9 .. 38, and 39 and 40
 // where m <= 1 copies instead) and every q up to 255 d is (q x Reciprocal(d)) shr Shift. The
@@ -28,7 +29,7 @@
 // q e < 255 x 40 x 40 < 2^19, and q x Reciprocal(d) < 2^32 (both checked in full below). The
 // vector form rounds the float quotient 2^Shift / d up, which gives the same reciprocals:
 // 2^Shift / d lies at least 1/40 from any other whole number, far more than a float's error.
-struct BlurDivisor {
+struct TBlurDivisor {
   static constexpr int Shift = 19;
   static constexpr float Numerator = 1 << Shift;
   static constexpr std::uint32_t Reciprocal(std::uint32_t D) { return ((1u << Shift) + D - 1) / D; }
@@ -45,7 +46,24 @@ struct BlurDivisor {
     return true;
   }
 };
-static_assert(BlurDivisor::Exact());
+static_assert(TBlurDivisor::Exact());
+
+// The quotient of a disc pixel's coverage by Step^2 (the samples of a pixel): v div Step^2 is
+// (v x Reciprocal) shr Shift for every v the disc kernels divide, A x n x f shr 8 and A x n
+// with A <= 256, n <= Step^2 and f <= 255 (checked in full below); v x Reciprocal < 2^31.
+template <int Step>
+struct TStepSquareDivisor {
+  static constexpr int Shift = 18;
+  static constexpr std::int32_t Reciprocal = ((1 << Shift) + Step * Step - 1) / (Step * Step);
+  static constexpr std::int32_t Largest = 256 * Step * Step;
+  static constexpr bool Exact() {
+    for (std::int64_t V = 0; V <= Largest; ++V)
+      if ((V * Reciprocal) >> Shift != V / (Step * Step) || V * Reciprocal >= (1ll << 31))
+        return false;
+    return true;
+  }
+};
+static_assert(TStepSquareDivisor<4>::Exact() && TStepSquareDivisor<5>::Exact());
 
 // A vector of Bytes bytes of T (GCC keeps a dependent vector size only on a typedef like this).
 template <class T, int Bytes>
@@ -61,7 +79,6 @@ struct TVectorKernels {
   using I32 = typename TVectorOf<std::int32_t, Bytes>::Type;
 
   static constexpr int PixelsPerVector = Bytes / 4;
-  static constexpr std::uint32_t TopByte = 0xFF000000u;
 
   [[gnu::always_inline]] static U8 Min(U8 A, U8 B) { return A < B ? A : B; }
 
@@ -276,25 +293,6 @@ struct TVectorKernels {
     std::memcpy(D + LastI, &Last, sizeof Last);
   }
 
-  // The falloff values of one group of pixels from I on: the quotient (DX^2 + DY2) x 255 div RR
-  // through the float product with 255 / RR (DX^2 + DY2 < 2^24 is exact as a float, and the
-  // product errs by less than 255 x 2^-23, so it truncates to the quotient or one either side
-  // of it), set right by the remainder in 32 bits (255 RR < 2^32).
-  [[gnu::always_inline]] static void FalloffGroup(const TFalloffRow& R, float Scale, int I,
-                                                  std::uint8_t* Out) {
-    using F32 = typename TVectorOf<float, Bytes>::Type;
-    I32 Lane;
-    for (int K = 0; K < PixelsPerVector; ++K) Lane[K] = K;
-    const I32 DX = R.DX0 + R.Step * (I + Lane);
-    const I32 D2 = DX * DX + R.DY2;
-    I32 Q = __builtin_convertvector(__builtin_convertvector(D2, F32) * Scale, I32);
-    const auto Rest = std::bit_cast<I32>(std::bit_cast<U32>(D2) * 255u -
-                                         std::bit_cast<U32>(Q) * static_cast<std::uint32_t>(R.RR));
-    // Each comparison gives -1 where it holds
-    Q = Q - (Rest >= R.RR) + (Rest < 0);
-    StoreLowBytes((R.A * (255 - Q)) >> 8, Out);
-  }
-
   // Byte 0 of each 32-bit lane of V to Out[0 .. PixelsPerVector - 1]
   [[gnu::always_inline]] static void StoreLowBytes(I32 V, std::uint8_t* Out) {
     const auto B = std::bit_cast<U8>(V);
@@ -308,20 +306,92 @@ struct TVectorKernels {
     }
   }
 
+  // 0, 1, .. PixelsPerVector - 1
+  [[gnu::always_inline]] static I32 LaneIndices() {
+    I32 Lane;
+    for (int K = 0; K < PixelsPerVector; ++K) Lane[K] = K;
+    return Lane;
+  }
+
+  // The falloff 255 - D2 x 255 div RR for 0 <= D2 < RR < 2^24, Scale = 255 / RR: the quotient
+  // through the float product D2 x Scale (D2 < 2^24 is exact as a float, and the product errs
+  // by less than 255 x 2^-23, so it truncates to the quotient or one either side of it), set
+  // right by the remainder in 32 bits (255 RR < 2^32).
+  [[gnu::always_inline]] static I32 Falloff(I32 D2, float Scale, std::int32_t RR) {
+    using F32 = typename TVectorOf<float, Bytes>::Type;
+    const I32 Q = __builtin_convertvector(__builtin_convertvector(D2, F32) * Scale, I32);
+    const auto Rest = std::bit_cast<I32>(std::bit_cast<U32>(D2) * 255u -
+                                         std::bit_cast<U32>(Q) * static_cast<std::uint32_t>(RR));
+    // Each comparison gives -1 where it holds
+    return 255 - (Q - (Rest >= RR) + (Rest < 0));
+  }
+
+  // The samples of each pixel of a group inside the disc, a sample row at a time: the overlap
+  // of the pixel's offsets DX .. DX + Step - 1 with -Reach .. Reach.
+  template <int Step>
+  [[gnu::always_inline]] static I32 SamplesInside(const TDiscCoverageRow& R, I32 DX) {
+    I32 N = {};
+#pragma GCC unroll 5
+    for (int K = 0; K < Step; ++K) {
+      const I32 Reach = I32{} + R.Reach[K], Last = DX + (Step - 1);
+      const I32 Count = (Last < Reach ? Last : Reach) - (DX > -Reach ? DX : -Reach) + 1;
+      N += Count & (Count > 0);
+    }
+    return N;
+  }
+
+  // The coverage of one group of disc pixels from I on (TDiscCoverageRow). A group wholly in
+  // the interior has every sample inside, so its coverage is A, or (A x f) shr 8; elsewhere the
+  // quotient by Step^2 goes through its reciprocal (TStepSquareDivisor).
+  template <int Step, bool IsSoft>
+  [[gnu::always_inline]] static void DiscGroup(const TDiscCoverageRow& R, float Scale, int I,
+                                               std::uint8_t* Out) {
+    const I32 DX = R.DX0 + Step * (I + LaneIndices());
+    const bool Interior = I >= R.InteriorFirst && I + PixelsPerVector - 1 <= R.InteriorLast;
+    I32 V;
+    if constexpr (IsSoft) {
+      const I32 D2 = DX * DX + R.DY2;
+      if (Interior) {
+        StoreLowBytes((R.A * Falloff(D2, Scale, R.RR)) >> 8, Out);
+        return;
+      }
+      // All bits set where the corner lies inside; the falloff is worked out there only
+      const I32 Inside = D2 < R.RR;
+      V = (R.A * SamplesInside<Step>(R, DX) * (Falloff(D2 & Inside, Scale, R.RR) & Inside)) >> 8;
+    } else {
+      if (Interior) {
+        StoreLowBytes(I32{} + R.A, Out);
+        return;
+      }
+      V = R.A * SamplesInside<Step>(R, DX);
+    }
+    using Divisor = TStepSquareDivisor<Step>;
+    StoreLowBytes((V * Divisor::Reciprocal) >> Divisor::Shift, Out);
+  }
+
   // Out does not take part in the result, so the last group may overlap the one before it.
-  static void FalloffRow(std::uint8_t* __restrict Out, const TFalloffRow& R, int N) {
-    const float Scale = 255.0f / static_cast<float>(R.RR);
+  template <int Step, bool IsSoft>
+  static void DiscRowOf(std::uint8_t* __restrict Out, const TDiscCoverageRow& R, int N) {
+    const float Scale = IsSoft ? 255.0f / static_cast<float>(R.RR) : 0.0f;
     if (N < PixelsPerVector) {
       std::uint8_t T[PixelsPerVector];
-      FalloffGroup(R, Scale, 0, T);
+      DiscGroup<Step, IsSoft>(R, Scale, 0, T);
       for (int I = 0; I < N; ++I) Out[I] = T[I];
       return;
     }
     for (int I = 0;; I += PixelsPerVector) {
       if (I > N - PixelsPerVector) I = N - PixelsPerVector;
-      FalloffGroup(R, Scale, I, Out + I);
+      DiscGroup<Step, IsSoft>(R, Scale, I, Out + I);
       if (I == N - PixelsPerVector) return;
     }
+  }
+
+  template <bool IsSoft>
+  static void DiscRow(std::uint8_t* __restrict Out, const TDiscCoverageRow& R, int N) {
+    if (R.Step == 4)
+      DiscRowOf<4, IsSoft>(Out, R, N);
+    else
+      DiscRowOf<5, IsSoft>(Out, R, N);
   }
 
   // The nine pixels around each pixel of a group, summed byte by byte: bytes 0 and 2 of each
@@ -352,19 +422,19 @@ struct TVectorKernels {
     return __builtin_convertvector(P >> 16, U16);
   }
 
-  // (n x r) shr Shift in each 16-bit lane, where the products fit 32 bits (see BlurDivisor)
+  // (n x r) shr Shift in each 16-bit lane, where the products fit 32 bits (see TBlurDivisor)
   [[gnu::always_inline]] static U16 DivideLanes(U16 N, U16 R) {
-    return MulHigh(N, R) >> (BlurDivisor::Shift - 16);
+    return MulHigh(N, R) >> (TBlurDivisor::Shift - 16);
   }
 
   // The reciprocal of the divisor D of each pixel (in its 32-bit lane), in both 16-bit lanes
-  // of the pixel: the float quotient 2^Shift / d rounded up (exact, see BlurDivisor).
+  // of the pixel: the float quotient 2^Shift / d rounded up (exact, see TBlurDivisor).
   [[gnu::always_inline]] static U16 BlurReciprocals(I32 D) {
     using F32 = typename TVectorOf<float, Bytes>::Type;
     const I32 T =
-        __builtin_convertvector(BlurDivisor::Numerator / __builtin_convertvector(D, F32), I32);
+        __builtin_convertvector(TBlurDivisor::Numerator / __builtin_convertvector(D, F32), I32);
     // The comparison gives -1 where the truncated quotient falls short
-    const auto R = std::bit_cast<U32>(T - (T * D < (1 << BlurDivisor::Shift)));
+    const auto R = std::bit_cast<U32>(T - (T * D < (1 << TBlurDivisor::Shift)));
     return std::bit_cast<U16>(R * 0x00010001u);
   }
 
@@ -423,6 +493,6 @@ struct TVectorKernels {
     for (int I = 0; I < N; ++I) D[I] = DT[I];
   }
 
-  static constexpr TRowKernels Kernels{AddRow,   SubtractRow, MultiplyRow,  PaintThroughMaskRow,
-                                       BlendRow, FalloffRow,  MaskedBlurRow};
+  static constexpr TRowKernels Kernels{AddRow,   SubtractRow,    MultiplyRow,   PaintThroughMaskRow,
+                                       BlendRow, DiscRow<false>, DiscRow<true>, MaskedBlurRow};
 };

@@ -83,11 +83,16 @@ bool TTile::HoldsOnly(std::uint32_t V) const {
   return std::all_of(C, C + N, [V](std::uint32_t B) { return B == V; });
 }
 
-bool TTile::Settle() {
-  assert(!Shared());
+std::optional<std::uint32_t> TTile::OneValue() const {
+  if (FUniform) return FUniform;
   const std::uint32_t First =
       FKind == TTileKind::Colour ? FColour.PixelRow(0)[0] : FChannel.Row(0)[0];
-  if (HoldsOnly(First)) FUniform = First;
+  return HoldsOnly(First) ? std::optional(First) : std::nullopt;
+}
+
+bool TTile::Settle() {
+  assert(!Shared());
+  FUniform = OneValue();
   return FUniform.has_value();
 }
 

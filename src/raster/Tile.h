@@ -91,6 +91,8 @@ class TTile {
   TTC& WritableColourPixels() { return static_cast<TTC&>(WritablePixels()); }
   // Whether every pixel holds V (the whole 32 bits of a colour tile).
   bool HoldsOnly(std::uint32_t V) const;
+  // The value every pixel holds, if the tile holds one throughout (looked at when not known).
+  std::optional<std::uint32_t> OneValue() const;
   // Learns whether the tile, held by nobody else, holds one value throughout; true if so.
   bool Settle();
   // Whether Other, of the same kind, holds the same pixels.

@@ -15,7 +15,7 @@ constexpr std::uint32_t ColourBytes = 0x00FFFFFFu;
 // The kernels of the active path; the reference ones when source and destination may
 // overlap, since the fast ones read and write through non-aliasing row pointers.
 const TRowKernels& KernelsFor(const TChannel* Src, const TChannel* Dst) {
-  return RowKernels(Src == Dst ? KernelPath::Reference : ActiveKernelPath());
+  return RowKernels(Src == Dst ? TKernelPath::Reference : ActiveKernelPath());
 }
 
 void TransferRect(const TTC& Src, TTC& Dst, TBlitRect R, TTransferRowKernel Kernel,
@@ -83,7 +83,7 @@ void FillPixels(std::uint32_t* P, std::size_t N, std::uint32_t C) {
   for (; I < N; ++I) P[I] = C;
 }
 
-TTC::TTC() : TChannel(Unsized{}) { TTC::SetSize(4, 4); }
+TTC::TTC() : TChannel(TUnsized{}) { TTC::SetSize(4, 4); }
 
 void TTC::SetSize(int AWidth, int AHeight) {
   if (AWidth == FWidth && AHeight == FHeight) return;
@@ -108,9 +108,9 @@ void TTC::BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha) {
 }
 
 void TTC::GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
-                      std::uint32_t& B, Accumulate Acc) const {
+                      std::uint32_t& B, TAccumulate Acc) const {
   const std::uint32_t C = GetPixel(X, Y);
-  if (Acc == Accumulate::No) Top = R = G = B = 0;
+  if (Acc == TAccumulate::No) Top = R = G = B = 0;
   Top += C >> 24;
   R += (C >> 16) & 0xFF;
   G += (C >> 8) & 0xFF;

@@ -32,7 +32,7 @@ inline std::uint32_t BlendedPixel(std::uint32_t Old, std::uint32_t C, std::uint8
 class TTC : public TChannel {
 public:
   TTC();
-  TTC(int AWidth, int AHeight) : TChannel(Unsized{}) { TTC::SetSize(AWidth, AHeight); }
+  TTC(int AWidth, int AHeight) : TChannel(TUnsized{}) { TTC::SetSize(AWidth, AHeight); }
   void SetSize(int AWidth, int AHeight) override;
 
   std::uint32_t* PixelRow(int Y) { return reinterpret_cast<std::uint32_t*>(Row(Y)); }
@@ -44,7 +44,7 @@ public:
   std::uint32_t GetPixel(int X, int Y) const;  // clamped coordinates
   void BlendPixel(int X, int Y, std::uint32_t C, std::uint8_t Alpha);
   void GetChannels(int X, int Y, std::uint32_t& Top, std::uint32_t& R, std::uint32_t& G,
-                   std::uint32_t& B, Accumulate Acc) const;
+                   std::uint32_t& B, TAccumulate Acc) const;
   void Fill(std::uint32_t C);
   void FillRect(int X, int Y, int W, int H, std::uint32_t C);
   bool IsUniform(std::uint32_t C) const;
@@ -64,7 +64,7 @@ public:
   void RotateAnticlockwiseTo(TTC& Dst) const;
 
 protected:
-  explicit TTC(Unsized U) : TChannel(U) {}
+  explicit TTC(TUnsized U) : TChannel(U) {}
 };
 
 #include <string_view>

@@ -59,7 +59,7 @@ void RenderLine(const TTC& Src, TTC& Dst, int Y, const TViewLine& L, int From, i
 
 }  // namespace
 
-TTCDC::TTCDC() : TTC(Unsized{}) { SetSize(4, 4); }
+TTCDC::TTCDC() : TTC(TUnsized{}) { SetSize(4, 4); }
 
 void TTCDC::SetSize(int AWidth, int AHeight) {
   if (FPixels && AWidth == FWidth && AHeight == FHeight) return;

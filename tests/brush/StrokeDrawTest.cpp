@@ -68,7 +68,7 @@ struct TWalkCase {
 };
 
 void PenDisc(TScene& S, float CX, float CY, float R) {
-  S.Coverage.DrawChannelDisc(255, CX, CY, R, 1.0f, Soft::No);
+  S.Coverage.DrawChannelDisc(255, CX, CY, R, 1.0f, TSoft::No);
 }
 
 TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
@@ -82,7 +82,7 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
        TToolKind::Eraser, 2.0f, {{0, 0, 1, 4, 0, 1}}, 10,
        [](TScene& S) {
          for (int K = 0; K < 10; ++K)
-           S.Work.DrawColourDisc(S.Layer.DefaultColour(), Soft::No, 0.5f + 0.5f * K, 0.5f, 2.0f,
+           S.Work.DrawColourDisc(S.Layer.DefaultColour(), TSoft::No, 0.5f + 0.5f * K, 0.5f, 2.0f,
                                  1.0f);
        }},
       {"segment of length 0: one step, one dab",
@@ -97,8 +97,8 @@ TEST(StrokeWalk, DabsFallOnTheStepsOfTheirInterval) {
       {"eraser of radius 2, length 0: two dabs",
        TToolKind::Eraser, 2.0f, {{20, 20, 1, 20, 20, 1}}, 2,
        [](TScene& S) {
-         S.Work.DrawColourDisc(S.Layer.DefaultColour(), Soft::No, 20.5f, 20.5f, 2.0f, 1.0f);
-         S.Work.DrawColourDisc(S.Layer.DefaultColour(), Soft::No, 20.5f, 21.0f, 2.0f, 1.0f);
+         S.Work.DrawColourDisc(S.Layer.DefaultColour(), TSoft::No, 20.5f, 20.5f, 2.0f, 1.0f);
+         S.Work.DrawColourDisc(S.Layer.DefaultColour(), TSoft::No, 20.5f, 21.0f, 2.0f, 1.0f);
        }},
       {"pen of radius 1 along x: column spans every half step, no disc",
        TToolKind::Pen, 1.0f, {{10, 10, 1, 13, 10, 1}}, 8,
@@ -234,7 +234,7 @@ TEST(StrokeSamples, EachDrawnPointIsHalfwayToTheNewestSample) {
     TStroke S;
     SetBrush(S, TToolKind::Pen, 1.0f);
     S.BeginStroke(Scene.Layer, 0, 4, 6, 0.9f);
-    for (const auto& Sample : C.Samples) S.AddSample(Sample[0], Sample[1], Sample[2]);
+    for (const auto& TSample : C.Samples) S.AddSample(TSample[0], TSample[1], TSample[2]);
     EXPECT_EQ(S.SampleX(), C.X);
     EXPECT_EQ(S.SampleY(), C.Y);
     EXPECT_EQ(S.SamplePressure(), C.P);
@@ -456,7 +456,7 @@ TEST(StrokeMixer, DabColourFadesToTheBrushAndFollowsTheCanvas) {
     EXPECT_EQ((std::array<float, 3>{S.CarriedRed(), S.CarriedGreen(), S.CarriedBlue()}),
               C.Carried);
     EXPECT_EQ(S.MixPixels().GetPixel(1, 0), C.DabColour);
-    Want.Work.DrawColourDisc(C.DabColour, Soft::No, 20.5f, 20.5f, 3.0f, 0.35f);
+    Want.Work.DrawColourDisc(C.DabColour, TSoft::No, 20.5f, 20.5f, 3.0f, 0.35f);
     EXPECT_TRUE(SameScene(Got, Want));
   }
 }
@@ -510,7 +510,7 @@ TEST(StrokeMixer, PressureScalesRadiusFromAThirdAndOpacityFrom035) {
   S.SetColour(0x00FF00);
   S.BeginStroke(Got.Layer, 0, 30, 30, 1.0f);
   Got.Line(S, 30, 30, 0.5f, 30, 30, 0.5f);
-  Want.Work.DrawColourDisc(0xFF00FF00u, Soft::No, 30.5f, 30.5f, 8.0f, 0.35f * 0.5f);
+  Want.Work.DrawColourDisc(0xFF00FF00u, TSoft::No, 30.5f, 30.5f, 8.0f, 0.35f * 0.5f);
   EXPECT_TRUE(SameScene(Got, Want));
 }
 
@@ -552,7 +552,7 @@ TEST(StrokeDabs, EraserPaintsTheLayerBackColourWithPressureOpacity) {
   S.SetPressureOpacity(true);
   S.SetSoftEdge(true);
   Got.Line(S, 15, 15, 0.5f, 15, 15, 0.5f);
-  Want.Work.DrawColourDisc(0x00000000, Soft::Yes, 15.5f, 15.5f, 4.0f, 0.5f);
+  Want.Work.DrawColourDisc(0x00000000, TSoft::Yes, 15.5f, 15.5f, 4.0f, 0.5f);
   EXPECT_TRUE(SameScene(Got, Want));
 }
 
@@ -566,7 +566,7 @@ TEST(StrokeDabs, SoftenDabsAreSoftCoverageOfTrunc32TimesPressure) {
     TStroke S;
     SetBrush(S, TToolKind::Soften, 6.0f);
     Got.Line(S, 10, 10, C.Pressure, 10, 10, C.Pressure);
-    Want.Coverage.DrawChannelDisc(C.Value, 10.5f, 10.5f, 6.0f, 1.0f, Soft::Yes);
+    Want.Coverage.DrawChannelDisc(C.Value, 10.5f, 10.5f, 6.0f, 1.0f, TSoft::Yes);
     EXPECT_TRUE(SameScene(Got, Want)) << "pressure " << C.Pressure;
   }
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct ClampCase {
+struct TClampCase {
   const char* Name;
   float Value;
   float Stored;
@@ -15,8 +15,8 @@ struct ClampCase {
 
 // Each case on a fresh stroke: Set(Value), then Get() must give Stored exactly.
 template <typename Setter, typename Getter>
-void ExpectStored(Setter Set, Getter Get, std::span<const ClampCase> Cases) {
-  for (const ClampCase& C : Cases) {
+void ExpectStored(Setter Set, Getter Get, std::span<const TClampCase> Cases) {
+  for (const TClampCase& C : Cases) {
     TStroke S;
     (S.*Set)(C.Value);
     EXPECT_EQ((S.*Get)(), C.Stored) << C.Name;
@@ -24,7 +24,7 @@ void ExpectStored(Setter Set, Getter Get, std::span<const ClampCase> Cases) {
 }
 
 TEST(StrokeParams, SetRadiusClampsToTenthAndTwoHundred) {
-  const ClampCase Cases[] = {
+  const TClampCase Cases[] = {
       {"below the minimum", 0.05f, 0.1f},
       {"zero", 0.0f, 0.1f},
       {"float just below 0.1", std::nextafter(0.1f, 0.0f), 0.1f},
@@ -37,7 +37,7 @@ TEST(StrokeParams, SetRadiusClampsToTenthAndTwoHundred) {
 }
 
 TEST(StrokeParams, SetPressureGammaLiftsNonPositiveAndCapsAtSix) {
-  const ClampCase Cases[] = {
+  const TClampCase Cases[] = {
       {"zero", 0.0f, 0.01f},
       {"negative", -1.0f, 0.01f},
       {"small positive kept", 1.0f / 256.0f, 1.0f / 256.0f},
@@ -66,23 +66,23 @@ TEST(StrokeParams, EverythingIsZeroBeforeTheFirstBrushBlock) {
   EXPECT_TRUE(S.StrokeRegion().Empty);
 }
 
-struct Rect {
+struct TRect {
   int Left, Top, Right, Bottom;
-  friend bool operator==(const Rect&, const Rect&) = default;
+  friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-std::ostream& operator<<(std::ostream& Os, const Rect& R) {
+std::ostream& operator<<(std::ostream& Os, const TRect& R) {
   return Os << "(" << R.Left << ", " << R.Top << ") - (" << R.Right << ", " << R.Bottom << ")";
 }
 
-Rect SegmentRect(const TStroke& S) {
-  Rect R{};
+TRect SegmentRect(const TStroke& S) {
+  TRect R{};
   S.GetSegmentRect(R.Left, R.Top, R.Right, R.Bottom);
   return R;
 }
 
-Rect StrokeRect(const TStroke& S) {
-  Rect R{};
+TRect StrokeRect(const TStroke& S) {
+  TRect R{};
   S.GetStrokeRect(R.Left, R.Top, R.Right, R.Bottom);
   return R;
 }
@@ -91,10 +91,10 @@ TEST(RectRegion, IncludeGrowsToTheExtremesOfAllPoints) {
   TRectRegion R;
   R.Include(5, 7);
   EXPECT_FALSE(R.Empty);
-  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{5, 7, 5, 7}));
+  EXPECT_EQ((TRect{R.Left, R.Top, R.Right, R.Bottom}), (TRect{5, 7, 5, 7}));
   R.Include(-2, 9);
   R.Include(3, -4);
-  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{-2, -4, 5, 9}));
+  EXPECT_EQ((TRect{R.Left, R.Top, R.Right, R.Bottom}), (TRect{-2, -4, 5, 9}));
 }
 
 TEST(RectRegion, ResetKeepsCoordinatesAndTheNextPointReplacesThem) {
@@ -103,19 +103,19 @@ TEST(RectRegion, ResetKeepsCoordinatesAndTheNextPointReplacesThem) {
   R.Include(30, 40);
   R.Reset();
   EXPECT_TRUE(R.Empty);
-  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{1, 2, 30, 40}));
+  EXPECT_EQ((TRect{R.Left, R.Top, R.Right, R.Bottom}), (TRect{1, 2, 30, 40}));
   R.Include(10, 11);
-  EXPECT_EQ((Rect{R.Left, R.Top, R.Right, R.Bottom}), (Rect{10, 11, 10, 11}));
+  EXPECT_EQ((TRect{R.Left, R.Top, R.Right, R.Bottom}), (TRect{10, 11, 10, 11}));
 }
 
 TEST(StrokeRegions, RectanglesAreAlignedToEvenEdgesWithTruncatingDivision) {
-  struct Case {
+  struct TCase {
     const char* Name;
-    float X, Y, R;  // a dab; d = R + 2
-    Rect Included;  // the two corners it includes
-    Rect Aligned;
+    float X, Y, R;   // a dab; d = R + 2
+    TRect Included;  // the two corners it includes
+    TRect Aligned;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       // d = 5: 10.5 - 5 = 5.5 and 10.5 + 5 = 15.5 truncate to 5 and 15.
       {"radius 3 at (10.5, 10.5)", 10.5f, 10.5f, 3.0f, {5, 5, 15, 15}, {2, 2, 16, 16}},
       // A single point (5, 7): d = 0 is what radius -2 gives.
@@ -125,11 +125,11 @@ TEST(StrokeRegions, RectanglesAreAlignedToEvenEdgesWithTruncatingDivision) {
       {"corner just below zero", 1.5f, 1.5f, 0.0f, {0, 0, 3, 3}, {-2, -2, 4, 4}},
       {"negative corners", -7.25f, -20.0f, 1.0f, {-10, -23, -4, -17}, {-12, -24, -2, -14}},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TStroke S;
     S.IncludeDab(C.X, C.Y, C.R);
     const TRectRegion& G = S.SegmentRegion();
-    EXPECT_EQ((Rect{G.Left, G.Top, G.Right, G.Bottom}), C.Included) << C.Name;
+    EXPECT_EQ((TRect{G.Left, G.Top, G.Right, G.Bottom}), C.Included) << C.Name;
     EXPECT_EQ(SegmentRect(S), C.Aligned) << C.Name;
     EXPECT_TRUE(S.StrokeRegion().Empty) << C.Name << ": a dab must not touch the stroke region";
 
@@ -140,8 +140,8 @@ TEST(StrokeRegions, RectanglesAreAlignedToEvenEdgesWithTruncatingDivision) {
 
 TEST(StrokeRegions, UntouchedRegionsReadAsTheRectangleAroundTheOrigin) {
   const TStroke S;
-  EXPECT_EQ(SegmentRect(S), (Rect{-2, -2, 2, 2}));
-  EXPECT_EQ(StrokeRect(S), (Rect{-2, -2, 2, 2}));
+  EXPECT_EQ(SegmentRect(S), (TRect{-2, -2, 2, 2}));
+  EXPECT_EQ(StrokeRect(S), (TRect{-2, -2, 2, 2}));
 }
 
 TEST(StrokeRegions, SegmentAndStrokeRegionsAreSeparate) {
@@ -149,8 +149,8 @@ TEST(StrokeRegions, SegmentAndStrokeRegionsAreSeparate) {
   S.IncludeStrokeArea(100.0f, 100.0f, 8.0f);
   S.IncludeStrokeArea(200.0f, 150.0f, 8.0f);
   S.IncludeDab(120.0f, 110.0f, 1.0f);
-  EXPECT_EQ(StrokeRect(S), (Rect{88, 88, 212, 162}));
-  EXPECT_EQ(SegmentRect(S), (Rect{114, 104, 124, 114}));
+  EXPECT_EQ(StrokeRect(S), (TRect{88, 88, 212, 162}));
+  EXPECT_EQ(SegmentRect(S), (TRect{114, 104, 124, 114}));
 }
 
 }  // namespace

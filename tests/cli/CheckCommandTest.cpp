@@ -12,9 +12,9 @@
 
 namespace {
 
-using Build = std::function<void(EventWriter&)>;
+using Build = std::function<void(TEventWriter&)>;
 
-struct Case {
+struct TCase {
   const char* Name;
   Build Write;
   bool Valid;
@@ -24,31 +24,32 @@ struct Case {
   int Offset;          // -1 when the reason has none
 };
 
-const Case Cases[] = {
-    {"valid", [](EventWriter& W) { W.CanvasSetUp(640, 480).AddLayer(0).End(); }, true, false, "",
+const TCase Cases[] = {
+    {"valid", [](TEventWriter& W) { W.CanvasSetUp(640, 480).AddLayer(0).End(); }, true, false, "",
      "", -1},
-    {"locked", [](EventWriter& W) { W.LockMarkers().CanvasSetUp(64, 32).End(); }, true, true, "",
+    {"locked", [](TEventWriter& W) { W.LockMarkers().CanvasSetUp(64, 32).End(); }, true, true, "",
      "", -1},
-    {"unknown code", [](EventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).Code(300).End(); }, false,
-     false, "unknown_code", "unknown code 300 at offset 9", 9},
+    {"unknown code", [](TEventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).Code(300).End(); },
+     false, false, "unknown_code", "unknown code 300 at offset 9", 9},
     {"cut short",
-     [](EventWriter& W) { W.CanvasSetUp(8, 8).FillRect(0, 1, 2, 3, 4, 5).Truncate(3); }, false,
+     [](TEventWriter& W) { W.CanvasSetUp(8, 8).FillRect(0, 1, 2, 3, 4, 5).Truncate(3); }, false,
      false, "record_cut_short", "record cut short at offset 6", 6},
-    {"missing end", [](EventWriter& W) { W.CanvasSetUp(8, 8).MergeVisible(); }, false, false,
+    {"missing end", [](TEventWriter& W) { W.CanvasSetUp(8, 8).MergeVisible(); }, false, false,
      "missing_end_record", "missing end record", -1},
-    {"first not a set-up", [](EventWriter& W) { W.LockMarker(0).CanvasScale(8, 8).End(); }, false,
+    {"first not a set-up", [](TEventWriter& W) { W.LockMarker(0).CanvasScale(8, 8).End(); }, false,
      false, "first_record_not_canvas_set_up",
      "first record not a canvas set-up (code 515 at offset 2)", 2},
     {"incomplete markers",
-     [](EventWriter& W) { W.CanvasSetUp(8, 8).LockMarker(1).LockMarker(1).LockMarker(9).End(); },
+     [](TEventWriter& W) { W.CanvasSetUp(8, 8).LockMarker(1).LockMarker(1).LockMarker(9).End(); },
      false, false, "incomplete_lock_markers", "incomplete lock markers (2 of 16)", -1},
-    {"canvas too large", [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(8, 6400, 0).End(); },
-     false, false, "canvas_too_large", "canvas too large (over 6399 pixels) at offset 6", 6},
+    {"canvas too large",
+     [](TEventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(8, 6400, 0).End(); }, false, false,
+     "canvas_too_large", "canvas too large (over 6399 pixels) at offset 6", 6},
 };
 
 TEST(CheckCommand, TheVerdictIsTheLoadersAndTheReasonSaysWhy) {
-  for (const Case& C : Cases) {
-    EventWriter W;
+  for (const TCase& C : Cases) {
+    TEventWriter W;
     C.Write(W);
     const TempFile File(W.Bytes());
     const TFileCheck Check = CheckFile(QString::fromStdString(File.Path()));
@@ -91,11 +92,11 @@ TEST(CheckCommand, AMissingFileIsUnreadable) {
 }
 
 TEST(CheckCommand, CountsRecordsByKindAndStrokeSamples) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(320, 200).AddLayer(0).AddLayer(2);
-  W.StrokeRecord(0, BrushBlock{}, std::vector<Sample>(5))
-      .StrokeRecord(3, BrushBlock{}, std::vector<Sample>(2));
-  W.EditLayer(LayerEdit::Invert, 1).End();
+  W.StrokeRecord(0, TBrushBlock{}, std::vector<TSample>(5))
+      .StrokeRecord(3, TBrushBlock{}, std::vector<TSample>(2));
+  W.EditLayer(TLayerEdit::Invert, 1).End();
   const TempFile File(W.Bytes());
   const TFileCheck Check = CheckFile(QString::fromStdString(File.Path()));
   const QString Path = QString::fromStdString(File.Path());
@@ -120,28 +121,28 @@ TEST(CheckCommand, CountsRecordsByKindAndStrokeSamples) {
 }
 
 TEST(CheckCommand, RunCheckFailsWhenAnyFileIsBroken) {
-  EventWriter Good;
+  TEventWriter Good;
   Good.CanvasSetUp(8, 8).End();
-  EventWriter Bad;
+  TEventWriter Bad;
   Bad.CanvasSetUp(8, 8);
   const TempFile GoodFile(Good.Bytes());
   const TempFile BadFile(Bad.Bytes());
   const QString G = QString::fromStdString(GoodFile.Path());
   const QString B = QString::fromStdString(BadFile.Path());
-  struct Run {
+  struct TRun {
     const char* Name;
     QStringList Files;
     TCheckFormat Format;
     int Status;
     int Lines;
   };
-  const Run Runs[] = {
+  const TRun Runs[] = {
       {"all valid", {G, G}, TCheckFormat::Text, 0, 6},
       {"one broken", {G, B, G}, TCheckFormat::Text, 1, 9},
       {"json, all valid", {G, G}, TCheckFormat::Json, 0, 2},
       {"json, one broken", {B, G}, TCheckFormat::Json, 1, 2},
   };
-  for (const Run& R : Runs) {
+  for (const TRun& R : Runs) {
     QString Output;
     QTextStream Out(&Output);
     EXPECT_EQ(RunCheck(R.Files, R.Format, Out), R.Status) << R.Name;

@@ -10,20 +10,20 @@ namespace {
 
 TEST(CommandLine, ExitStatusesOfTheTool) {
   const TempPath GoodFile, BadFile;
-  EventWriter Good;
+  TEventWriter Good;
   Good.CanvasSetUp(8, 8).End();
-  EventWriter Bad;
+  TEventWriter Bad;
   Bad.CanvasSetUp(8, 8).Code(1000).End();
   const QString G = Saved(GoodFile, Good);
   const QString B = Saved(BadFile, Bad);
-  struct Case {
+  struct TCase {
     const char* Name;
     QStringList Arguments;
     int Status;
     const char* InOut;  // expected in standard output
     const char* InErr;  // expected in standard error
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"--version", {"--version"}, 0, "tessera " TESSERA_VERSION, ""},
       {"--help", {"--help"}, 0, "Usage:", ""},
       {"check --help", {"check", "--help"}, 0, "--json", ""},
@@ -47,7 +47,7 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
       {"check with a broken file", {"check", G, B}, 1, "broken (unknown code 1000 at offset 6)", ""},
       {"json after the files", {"check", B, "--json"}, 1, "\"fault\":\"unknown_code\"", ""},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     const ToolResult R = Tessera(C.Arguments);
     EXPECT_EQ(R.Status, C.Status) << C.Name << "\n" << R.Err.toStdString();
     EXPECT_TRUE(R.Out.contains(C.InOut)) << C.Name << ": " << R.Out.toStdString();
@@ -57,7 +57,7 @@ TEST(CommandLine, ExitStatusesOfTheTool) {
 
 TEST(CommandLine, JsonIsOneObjectPerFile) {
   const TempPath GoodFile;
-  EventWriter Good;
+  TEventWriter Good;
   Good.LockMarkers().CanvasSetUp(100, 50).End();
   const QString G = Saved(GoodFile, Good);
   const ToolResult R = Tessera({"check", "--json", G, G});

@@ -15,15 +15,15 @@
 namespace {
 
 // 40 x 20 painted, then turned to 20 x 40 and painted again: five steps.
-EventWriter Turning() {
-  EventWriter W;
+TEventWriter Turning() {
+  TEventWriter W;
   W.CanvasSetUp(40, 20).FillRect(0, 0, 0, 10, 20, 0xE01010);
-  W.RotateCanvas(CanvasRotation::Clockwise).FillRect(0, 0, 30, 20, 10, 0x1020E0).End();
+  W.RotateCanvas(TCanvasRotation::Clockwise).FillRect(0, 0, 30, 20, 10, 0x1020E0).End();
   return W;
 }
 
 TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
-  const ExportFolder F(Turning());
+  const TExportFolder F(Turning());
   const QString In = F.Input(), Out = F.Path("out.mp4");
   const struct {
     const char* Name;
@@ -71,8 +71,8 @@ TEST(ExportCommand, RefusesOptionsThatMakeNoSense) {
 }
 
 TEST(ExportCommand, ForceReplacesAFolderOfFramesAndNothingElse) {
-  ExportFolder F(Turning());
-  EventWriter Large;
+  TExportFolder F(Turning());
+  TEventWriter Large;
   Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
   const QString Out = F.Path("frames");
@@ -107,10 +107,10 @@ TEST(ExportCommand, ForceReplacesAFolderOfFramesAndNothingElse) {
 }
 
 TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
-  ExportFolder F(Turning());
-  EventWriter Broken;
+  TExportFolder F(Turning());
+  TEventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
-  EventWriter Large;
+  TEventWriter Large;
   Large.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   ASSERT_TRUE(Broken.SaveToFile(QFile::encodeName(F.Path("broken.vur")).toStdString()));
   ASSERT_TRUE(Large.SaveToFile(QFile::encodeName(F.Path("large.vur")).toStdString()));
@@ -151,14 +151,15 @@ TEST(ExportCommand, FailuresLeaveNothingUnderTheOutputsName) {
 }
 
 TEST(ExportCommand, HandsTheQualityAndPresetToTheEncoder) {
-  const ExportFolder F(Turning());
+  const TExportFolder F(Turning());
   const QString Args = F.Path("args.txt");
-  const QString Encode = QString("printf '%s\\n' \"$@\" > '%1'\nfor a; do last=$a; done\n"
-                                 "cat > \"$last\"\n")
+  const QString Encode = QString(
+                             "printf '%s\\n' \"$@\" > '%1'\nfor a; do last=$a; done\n"
+                             "cat > \"$last\"\n")
                              .arg(Args) +
-                         ExportFolder::ReportWritten("\"$last\"");
+                         TExportFolder::ReportWritten("\"$last\"");
   // Frames of 40 x 40 (the canvas turns), four bytes a pixel.
-  const QString ReadBack = ExportFolder::ReportFrames("$(( $(wc -c < clip) / 6400 ))");
+  const QString ReadBack = TExportFolder::ReportFrames("$(( $(wc -c < clip) / 6400 ))");
   const ToolResult R =
       Tessera({"export", F.Input(), "-o", F.Path("a.mp4"), "--every", "1", "--crf", "17",
                "--preset", "veryslow", "--ffmpeg", F.StandIn("ffmpeg", Encode, ReadBack)});
@@ -172,7 +173,7 @@ TEST(ExportCommand, HandsTheQualityAndPresetToTheEncoder) {
 // Names as users give them: a folder with a trailing slash, new or empty; a folder whose
 // name ffmpeg would read as a pattern of numbered files.
 TEST(ExportCommand, TakesFoldersWithATrailingSlashAndNamesLikePatterns) {
-  const ExportFolder F(Turning());
+  const TExportFolder F(Turning());
   ASSERT_TRUE(QDir().mkpath(F.Path("empty")));
   ASSERT_TRUE(QDir().mkpath(F.Path("x%03d")));
   const struct {
@@ -196,7 +197,7 @@ TEST(ExportCommand, TakesFoldersWithATrailingSlashAndNamesLikePatterns) {
 constexpr std::uint32_t Grey = 0x606060, White = 0xFFFFFF, Red = 0xE01010, Blue = 0x1020E0;
 
 TEST(ExportCommand, LetterboxesATurnedCanvasIntoTheLargestFrame) {
-  const ExportFolder F(Turning());
+  const TExportFolder F(Turning());
   const QString Out = F.Path("frames");
   const ToolResult R = Tessera({"export", F.Input(), "-o", Out, "--every", "1", "--hold", "0",
                                 "--cover", "0.1", "--fps", "10", "--quiet"});

@@ -24,9 +24,9 @@ int TesseraInShell(const std::string& Folder, const QStringList& Arguments) {
   QProcess P;
   P.start("sh",
           QStringList{"-c", Script, TESSERA_BINARY, QString::fromStdString(Folder)} + Arguments);
-  EXPECT_TRUE(P.waitForFinished(60000)) << Arguments.join(' ').toStdString();
-  EXPECT_EQ(P.readAllStandardError(), "") << Arguments.join(' ').toStdString();
-  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  const ToolResult R = Finished(P, Arguments, 60000);
+  EXPECT_EQ(R.Err, "") << Arguments.join(' ').toStdString();
+  return R.Status;
 }
 
 // File names are bytes: one in Latin-1 is read and written as it stands.

@@ -31,10 +31,7 @@ ToolResult TesseraWithFileLimit(const QStringList& Arguments, rlim_t Limit) {
     signal(SIGXFSZ, SIG_IGN);
   });
   P.start(TESSERA_BINARY, Arguments);
-  EXPECT_TRUE(P.waitForFinished(120000)) << Arguments.join(' ').toStdString();
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-          QString::fromUtf8(P.readAllStandardOutput()),
-          QString::fromUtf8(P.readAllStandardError())};
+  return Finished(P, Arguments);
 }
 
 const QStringList Short = {"--duration", "1", "--fps", "10", "--hold", "0", "--quiet"};

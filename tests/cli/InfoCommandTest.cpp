@@ -14,8 +14,8 @@
 
 namespace {
 
-BrushBlock Brush(std::uint8_t Layer) {
-  BrushBlock B;
+TBrushBlock Brush(std::uint8_t Layer) {
+  TBrushBlock B;
   B.Layer = Layer;
   B.BrushSize = Fixed88(2.0);
   return B;
@@ -23,15 +23,15 @@ BrushBlock Brush(std::uint8_t Layer) {
 
 // 40 x 20, two more layers, strokes of three kinds (a straight one naming no kind keeps the
 // Blur of the stroke before it), then a quarter turn at step 10 of 11.
-EventWriter Painting() {
-  const Sample Samples[] = {{2, 2, 1024}, {6, 4, 900}, {10, 8, 1024}};
-  EventWriter W;
+TEventWriter Painting() {
+  const TSample Samples[] = {{2, 2, 1024}, {6, 4, 900}, {10, 8, 1024}};
+  TEventWriter W;
   W.CanvasSetUp(40, 20).AddLayer(0).AddLayer(1);
   W.StrokeRecord(1, Brush(1), Samples);                      // steps 4 to 6
   W.StrokeRecord(2, Brush(2), std::span(Samples).first(1));  // step 7
   W.StraightStroke(Brush(0), 9, 1, 1, 30, 10);               // step 8, Blur
   W.StraightStroke(Brush(0), 3, 1, 15, 30, 15);              // step 9, Eraser
-  W.RotateCanvas(CanvasRotation::Clockwise).End();           // steps 10 and 11
+  W.RotateCanvas(TCanvasRotation::Clockwise).End();          // steps 10 and 11
   return W;
 }
 
@@ -58,22 +58,22 @@ TEST(Info, TellsWhatIsInARecordingAndHowItReplays) {
 }
 
 TEST(Info, FollowsEveryChangeOfTheCanvasSize) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(10, 10).CanvasResize(20, 10, 0).CanvasResize(20, 10, 4).CanvasScale(0, 5);
-  W.RotateCanvas(CanvasRotation::Anticlockwise).AlternativeSetUp(10, 10).End();
+  W.RotateCanvas(TCanvasRotation::Anticlockwise).AlternativeSetUp(10, 10).End();
   TMyMemory Stream(16);
   Stream.Write(W.Bytes().data(), static_cast<int>(W.Size()));
   Stream.Rewind();
   const TStepSurvey S = SurveySteps(Stream);
-  struct Span {
+  struct TSpan {
     std::uint64_t Step;
     int Width, Height;
-    bool operator==(const Span&) const = default;
+    bool operator==(const TSpan&) const = default;
   };
-  std::vector<Span> Got;
+  std::vector<TSpan> Got;
   for (const TCanvasSpan& C : S.Canvases) Got.push_back({C.Step, C.Width, C.Height});
   // The same size again is no change; an edge of 0 becomes 2 as on the canvas surface.
-  const std::vector<Span> Want = {{1, 10, 10}, {2, 20, 10}, {4, 2, 5}, {5, 5, 2}, {6, 10, 10}};
+  const std::vector<TSpan> Want = {{1, 10, 10}, {2, 20, 10}, {4, 2, 5}, {5, 5, 2}, {6, 10, 10}};
   EXPECT_EQ(Got, Want);
   EXPECT_EQ(S.CanvasSpans, 5u);
   EXPECT_EQ(S.Steps, 7u);
@@ -100,7 +100,7 @@ TEST(Info, ReplayEstimatesPaceStepsByTheDrawingWait) {
 
 TEST(Info, ABrokenRecordingIsTold) {
   TempPath File;
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(8, 8).Code(1000).End();
   const ToolResult R = Tessera({"info", Saved(File, W)});
   EXPECT_EQ(R.Status, 1);
@@ -110,7 +110,7 @@ TEST(Info, ABrokenRecordingIsTold) {
 
 TEST(Info, AReplayOverTheMemoryLimitIsTold) {
   TempPath File;
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   const ToolResult R = Tessera({"info", Saved(File, W), "--memory-limit", "1"});
   EXPECT_EQ(R.Status, 1);
@@ -121,9 +121,9 @@ TEST(Info, AReplayOverTheMemoryLimitIsTold) {
 
 TEST(Info, TellsEachFileAsOneJsonObjectWithWhatCheckTells) {
   TempPath Good, Broken, Large, Thumb(".png");
-  EventWriter Bad;
+  TEventWriter Bad;
   Bad.CanvasSetUp(8, 8).Code(1000).End();
-  EventWriter Big;
+  TEventWriter Big;
   Big.CanvasSetUp(2048, 2048).FillPolygon(0, 0x808080, CombOutline(2048)).End();  // 16 MB
   const QStringList Files = {Saved(Good, Painting()), Saved(Broken, Bad), Saved(Large, Big)};
   const ToolResult R = Tessera(QStringList{"info", "--json", "--memory-limit", "1"} + Files);

@@ -21,10 +21,7 @@ ToolResult TesseraReading(const QStringList& Arguments, const QByteArray& Input)
   P.start(TESSERA_BINARY, Arguments);
   P.write(Input);
   P.closeWriteChannel();
-  EXPECT_TRUE(P.waitForFinished(60000)) << Arguments.join(' ').toStdString();
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-          QString::fromUtf8(P.readAllStandardOutput()),
-          QString::fromUtf8(P.readAllStandardError())};
+  return Finished(P, Arguments, 60000);
 }
 
 // One rule for every command's input: only a regular file is read, so a FIFO named like a

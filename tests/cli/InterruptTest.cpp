@@ -45,7 +45,7 @@ bool Dead(qint64 Process) {
 // number to ffmpeg.pid and then sleeps, never reading: the export waits on it.
 class THungExport {
 public:
-  explicit THungExport(const ExportFolder& F, const QString& Name = "ffmpeg",
+  explicit THungExport(const TExportFolder& F, const QString& Name = "ffmpeg",
                        const QStringList& Options = {})
       : FPidFile(F.Path(Name + ".pid").toStdString()) {
     { std::ofstream(F.Path("clip.mp4").toStdString()) << "old clip"; }
@@ -85,7 +85,7 @@ TEST(Interrupt, ASignalStopsFfmpegRemovesTheStageAndKeepsTheOldClip) {
                {SIGHUP, 129, "stopped by SIGHUP"}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Said);
-    const ExportFolder F(TwoBlocks());
+    const TExportFolder F(TwoBlocks());
     THungExport Export(F);
     const qint64 Ffmpeg = Export.Ffmpeg();
     ASSERT_FALSE(StagesIn(F.Path("")).isEmpty()) << "the export is under way";
@@ -101,7 +101,7 @@ TEST(Interrupt, ASignalStopsFfmpegRemovesTheStageAndKeepsTheOldClip) {
 }
 
 TEST(Interrupt, ASignalEndsARenderAndKeepsTheOldPicture) {
-  const ExportFolder F(SlowPainting());
+  const TExportFolder F(SlowPainting());
   const std::string Out = F.Path("out.png").toStdString();
   { std::ofstream(Out) << "old picture"; }
   QProcess Render;
@@ -119,7 +119,7 @@ TEST(Interrupt, ASignalEndsARenderAndKeepsTheOldPicture) {
 // Killed outright, tessera can clean nothing up: ffmpeg dies with it all the same, and the
 // next run into the folder removes the stage it left, but not that of a run still alive.
 TEST(Interrupt, AKilledRunLeavesNoFfmpegAndItsStageGoesWithTheNextRun) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   THungExport Alive(F, "ffmpeg-alive");
   Alive.Ffmpeg();
   const QStringList AliveStage = StagesIn(F.Path(""));
@@ -139,7 +139,7 @@ TEST(Interrupt, AKilledRunLeavesNoFfmpegAndItsStageGoesWithTheNextRun) {
 // The time limit ends a run whatever it is doing, a long replay step or a wait for a hung
 // ffmpeg, with a clear message and nothing written.
 TEST(TimeLimit, EndsARunWithAClearMessageAndNothingWritten) {
-  const ExportFolder F(SlowPainting());
+  const TExportFolder F(SlowPainting());
   const QString Limit = "--time-limit", Half = "0.5";
   const QString Out = F.Path("out.png"), Clip = F.Path("clip.mp4");
   const struct {
@@ -164,7 +164,7 @@ TEST(TimeLimit, EndsARunWithAClearMessageAndNothingWritten) {
     EXPECT_EQ(StagesIn(F.Path("")), QStringList()) << C.Name;
   }
 
-  const ExportFolder Small(TwoBlocks());
+  const TExportFolder Small(TwoBlocks());
   THungExport Hung(Small, "ffmpeg", {Limit, Half});
   const qint64 Ffmpeg = Hung.Ffmpeg();
   ASSERT_TRUE(Hung.Tool().waitForFinished(5000));

@@ -21,15 +21,14 @@ int TesseraInto(const QStringList& Arguments, const QString& Out) {
   QProcess P;
   P.setStandardOutputFile(Out, QIODevice::Append);
   P.start(TESSERA_BINARY, Arguments);
-  EXPECT_TRUE(P.waitForFinished(60000)) << Arguments.join(' ').toStdString();
-  return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+  return Finished(P, Arguments, 60000).Status;
 }
 
 // Every command that writes a file follows one rule for what stands at the output's name:
 // a device or a FIFO is written into and stays, a link is written through and stays, an
 // open descriptor's name (/dev/fd/N) is written into as it stands.
 TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   const std::string D = F.Path("").toStdString();
   const QString Input = F.Input();
   const QByteArray DemoStart =
@@ -95,7 +94,7 @@ TEST(OutputTargets, EveryCommandWritesIntoDevicesAndFifosAndThroughLinks) {
 }
 
 TEST(OutputTargets, ExportWritesThroughALinkAndRefusesAFifo) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   const std::string D = F.Path("").toStdString();
   const QString Input = F.Input();
   const std::string Link = D + "/link.gif", Fifo = D + "/fifo.gif", Target = D + "/target.gif";

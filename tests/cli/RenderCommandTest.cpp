@@ -43,12 +43,12 @@ TEST(Render, StopsAfterTheAskedStepOrProgress) {
   const TempPath In, Out(".png");
   const QString File = Saved(In, TwoBlocks());
   const QString Png = QString::fromStdString(Out.Path());
-  struct Case {
+  struct TCase {
     const char* Name;
     QStringList Options;
     int Blocks;  // rectangles painted when the replay stops
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"the whole replay", {}, 2},
       {"--steps 1: the set-up only", {"--steps", "1"}, 0},
       {"--steps 2", {"--steps", "2"}, 1},
@@ -59,7 +59,7 @@ TEST(Render, StopsAfterTheAskedStepOrProgress) {
       {"--at 55.6: just past the red block", {"--at", "55.6"}, 2},
       {"--at 100", {"--at", "100"}, 2},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     const QImage Picture = Rendered(File, Png, C.Options);
     EXPECT_EQ(Picture.size(), QSize(8, 6)) << C.Name;
     EXPECT_EQ(PngKind(Png), "8-bit RGB") << C.Name;
@@ -96,15 +96,15 @@ TEST(Render, ThumbnailsKeepTheAspect) {
   const TempPath In, Out(".png");
   const QString File = Saved(In, TwoBlocks());
   const QString Png = QString::fromStdString(Out.Path());
-  struct Case {
+  struct TCase {
     const char* Size;
     QSize Expected;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"200x200", {200, 150}}, {"100x300", {100, 75}}, {"1600x600", {800, 600}},
       {"16x16", {16, 12}}, {"1x1", {1, 1}},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     EXPECT_EQ(Rendered(File, Png, {"--size", C.Size}).size(), C.Expected) << C.Size;
   }
   EXPECT_EQ(Thumbnail(QImage(3, 1000, QImage::Format_RGB888), {10, 10}).size(), QSize(1, 10))
@@ -160,24 +160,24 @@ TEST(Render, WritesThePictureKindTheExtensionNames) {
 
 TEST(Render, FailuresLeaveNoPicture) {
   const TempPath Good, Bad, Large, Out(".png");
-  EventWriter Broken;
+  TEventWriter Broken;
   Broken.CanvasSetUp(8, 8).Code(1000).End();
   // Three layers filled through a comb at 2000 x 2000: about 48 MB of tiles (a plain fill
   // would share one tile).
-  EventWriter Heavy;
+  TEventWriter Heavy;
   Heavy.CanvasSetUp(2000, 2000).AddLayer(0).AddLayer(0);
   for (std::uint8_t L = 0; L < 3; ++L) Heavy.FillPolygon(L, 0x808080, CombOutline(2000));
   const QString G = Saved(Good, TwoBlocks());
   const QString B = Saved(Bad, Broken);
   const QString H = Saved(Large, Heavy.End());
   const QString Png = QString::fromStdString(Out.Path());
-  struct Case {
+  struct TCase {
     const char* Name;
     QStringList Arguments;
     int Status;
     const char* InErr;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"a broken file", {B, "-o", Png}, 1, "broken (unknown code 1000 at offset 6)"},
       {"a missing file", {G + ".missing", "-o", Png}, 1, "unreadable (no such file)"},
       {"over the memory limit", {H, "-o", Png, "--memory-limit", "20"}, 1, "memory budget of 20 MiB"},
@@ -196,7 +196,7 @@ TEST(Render, FailuresLeaveNoPicture) {
       {"--time-limit 0", {G, "-o", Png, "--time-limit", "0"}, 2, "--time-limit takes"},
       {"--time-limit of words", {G, "-o", Png, "--time-limit", "soon"}, 2, "--time-limit takes"},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     const ToolResult R = Tessera(QStringList{"render"} + C.Arguments);
     EXPECT_EQ(R.Status, C.Status) << C.Name << ": " << R.Err.toStdString();
     EXPECT_TRUE(R.Err.contains(C.InErr)) << C.Name << ": " << R.Err.toStdString();

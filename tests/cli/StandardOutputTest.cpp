@@ -27,10 +27,7 @@ ToolResult TesseraWithOutput(const QStringList& Arguments, const std::string& Fu
     signal(SIGPIPE, PipeIgnored ? SIG_IGN : SIG_DFL);
   });
   P.start(TESSERA_BINARY, Arguments);
-  EXPECT_TRUE(P.waitForFinished(60000)) << Arguments.join(' ').toStdString();
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-          {},
-          QString::fromUtf8(P.readAllStandardError())};
+  return Finished(P, Arguments, 60000);
 }
 
 // Results that cannot be written are a failure; a reader that went away ends the command

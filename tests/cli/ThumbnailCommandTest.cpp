@@ -7,6 +7,7 @@
 #include "support/CombOutline.h"
 #include "support/QtPrinting.h"
 #include "support/SlowPainting.h"
+#include "support/SpecialFiles.h"
 #include "support/ToolRun.h"
 #include "support/TwoBlocks.h"
 
@@ -15,11 +16,6 @@
 // (tests/desktop/ThumbnailerTest.cpp).
 
 namespace {
-
-bool IsPng(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) && File.read(8) == "\x89PNG\r\n\x1a\n";
-}
 
 // A picture is fitted into the box and never enlarged; the output is PNG whatever its name.
 TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
@@ -38,7 +34,7 @@ TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
     const QString Out = QString::fromStdString(Folder.Path()) + "/" + C.Name;
     const ToolResult R = Tessera({"thumbnail", File, Out, C.Size});
     EXPECT_EQ(R.Status, 0) << C.Name << ": " << R.Err.toStdString();
-    EXPECT_TRUE(IsPng(Out)) << C.Name;
+    EXPECT_TRUE(FileBytes(Out.toStdString()).startsWith(PngSignature)) << C.Name;
     const QImage Picture(Out, "PNG");
     EXPECT_EQ(Picture.size(), C.Expected) << C.Name << " at " << C.Size;
   }
@@ -51,9 +47,9 @@ TEST(Thumbnail, FitsThePictureIntoTheBoxAsAPngWhateverTheName) {
 TEST(Thumbnail, UsageErrorsAndLimitsWriteNothing) {
   const TempPath Good, Bad, Heavy, Slow, Out(".png");
   const QString G = Saved(Good, TwoBlocks());
-  const QString B = Saved(Bad, EventWriter().CanvasSetUp(8, 8).Code(1000).End());
+  const QString B = Saved(Bad, TEventWriter().CanvasSetUp(8, 8).Code(1000).End());
   // Two layers filled through a comb at 2000 x 2000: about 32 MB of tiles.
-  EventWriter Large;
+  TEventWriter Large;
   Large.CanvasSetUp(2000, 2000).AddLayer(0);
   for (std::uint8_t L = 0; L < 2; ++L) Large.FillPolygon(L, 0x808080, CombOutline(2000));
   const QString H = Saved(Heavy, Large.End());

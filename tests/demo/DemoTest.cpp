@@ -11,7 +11,7 @@ namespace {
 
 // The demo recording, validated into a packet.
 std::unique_ptr<TEventPacket> DemoPacket(TScanReport& Report) {
-  const EventWriter W = DemoRecording();
+  const TEventWriter W = DemoRecording();
   TMyMemory Source(16);
   Source.Write(W.Bytes().data(), static_cast<int>(W.Size()));
   Source.Rewind();
@@ -24,14 +24,14 @@ std::unique_ptr<TEventPacket> DemoPacket(TScanReport& Report) {
 
 // What the stream holds beyond the scan's counts: the tools of the freehand strokes, the
 // modes of the added layers, and whether pressure varies within a stroke.
-struct DemoContents {
+struct TDemoContents {
   std::set<int> Tools;
   std::set<int> NewLayerModes;
   bool PressureVaries = false;
 };
 
-DemoContents Walk(TEventPacket& Packet) {
-  DemoContents C;
+TDemoContents Walk(TEventPacket& Packet) {
+  TDemoContents C;
   TMyMemory& B = Packet.Buffer();
   for (std::uint16_t Code = Packet.ReadCode(); Code != EventCode::End; Code = Packet.ReadCode()) {
     const TRecordKind Kind = RecordKindOf(Code);
@@ -68,7 +68,7 @@ TEST(Demo, TheRecordingIsAPaintingBeingMade) {
   EXPECT_GE(Report.Samples, 2000u);
   EXPECT_LE(Report.Samples, 12000u);
 
-  const DemoContents C = Walk(*Packet);
+  const TDemoContents C = Walk(*Packet);
   EXPECT_EQ(C.Tools, (std::set<int>{0, 1, 2, 3, 4})) << "Pen, Mixer, Blur, Eraser and Soften";
   EXPECT_EQ(C.NewLayerModes, (std::set<int>{0, 1})) << "a multiply and an add layer";
   EXPECT_TRUE(C.PressureVaries);

@@ -47,7 +47,7 @@ protected:
     return FData.filePath(QString::fromStdString(Name)).toStdString();
   }
 
-  std::string Save(const std::string& Name, const EventWriter& W) const {
+  std::string Save(const std::string& Name, const TEventWriter& W) const {
     EXPECT_TRUE(W.SaveToFile(Path(Name)));
     return Path(Name);
   }
@@ -69,8 +69,8 @@ private:
   QTemporaryDir FData;
 };
 
-EventWriter Markers(int Count) {
-  EventWriter W;
+TEventWriter Markers(int Count) {
+  TEventWriter W;
   for (int I = Count - 1; I >= 0; --I) W.LockMarker(I);
   return W;
 }
@@ -82,18 +82,18 @@ EventWriter Markers(int Count) {
 TEST_F(MimeType, RecordingsAreKnownByHowTheyStart) {
   struct TCase {
     const char* Name;
-    EventWriter Recording;
+    TEventWriter Recording;
     bool IsOurs;
   };
   const TCase Cases[] = {
-      {"set-up", EventWriter().CanvasSetUp(800, 600).SelectLayer(0).End(), true},
-      {"alternative set-up", EventWriter().AlternativeSetUp(64, 48).End(), true},
-      {"largest canvas", EventWriter().CanvasSetUp(6399, 6399).End(), true},
-      {"locked", EventWriter().LockMarkers().CanvasSetUp(320, 200).End(), true},
+      {"set-up", TEventWriter().CanvasSetUp(800, 600).SelectLayer(0).End(), true},
+      {"alternative set-up", TEventWriter().AlternativeSetUp(64, 48).End(), true},
+      {"largest canvas", TEventWriter().CanvasSetUp(6399, 6399).End(), true},
+      {"locked", TEventWriter().LockMarkers().CanvasSetUp(320, 200).End(), true},
       {"locked, markers backwards", Markers(16).AlternativeSetUp(320, 200).End(), true},
       {"fifteen markers", Markers(15).CanvasSetUp(320, 200).End(), false},
-      {"canvas no painting has", EventWriter().CanvasSetUp(8192, 600).End(), false},
-      {"layer record first", EventWriter().SelectLayer(0).CanvasSetUp(320, 200).End(), false},
+      {"canvas no painting has", TEventWriter().CanvasSetUp(8192, 600).End(), false},
+      {"layer record first", TEventWriter().SelectLayer(0).CanvasSetUp(320, 200).End(), false},
   };
   for (const TCase& Case : Cases) {
     const QString Type = TypeOf(Save(std::string(Case.Name) + ".bin", Case.Recording));
@@ -110,7 +110,7 @@ TEST_F(MimeType, TheDemoCopiedWithoutItsExtensionIsARecording) {
 // The name wins over the content: whatever a .vur file holds, it is a recording to open (and
 // to be told broken by the viewer).
 TEST_F(MimeType, AnyFileNamedVurIsARecording) {
-  EventWriter NotOne;
+  TEventWriter NotOne;
   NotOne.Code(0x2020);
   EXPECT_EQ(TypeOf(Save("notes.VUR", NotOne)).toStdString(), Ours.toStdString());
   EXPECT_EQ(TypeOf(Save("notes.vur", NotOne)).toStdString(), Ours.toStdString());

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "export/CanvasImage.h"
 #include "support/CombOutline.h"
 #include "support/PictureCompare.h"
+#include "support/SpecialFiles.h"
 #include "support/TempFile.h"
 
 // A file manager makes a thumbnail by running the Exec line of an installed thumbnailer
@@ -219,7 +219,7 @@ protected:
   fs::path Host() const { return Root() / "host"; }
 
   // Saves a recording into the input folder; call Seal() once all are there.
-  std::string Recording(const std::string& Name, const EventWriter& W) const {
+  std::string Recording(const std::string& Name, const TEventWriter& W) const {
     const fs::path Path = Inputs() / Name;
     EXPECT_TRUE(W.SaveToFile(Path));
     return Path;
@@ -298,9 +298,7 @@ TEST_F(Thumbnailer, WritesTheFinishedPictureFittedAsAPngWhateverTheName) {
     struct stat Info {};
     ASSERT_EQ(::stat(Out.c_str(), &Info), 0);
     EXPECT_EQ(Info.st_uid, ::geteuid() == 0 ? Nobody : ::geteuid()) << "made by the host's user";
-    QFile File(QString::fromStdString(Out));
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-    EXPECT_EQ(File.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8)) << C.Output;
+    EXPECT_TRUE(FileBytes(Out).startsWith(PngSignature)) << C.Output;
     const QImage Picture(QString::fromStdString(Out), "PNG");
     ASSERT_EQ(Picture.size(), C.Expected) << C.Output;
     const QImage Expected = Thumbnail(Finished, C.Expected);
@@ -312,7 +310,7 @@ TEST_F(Thumbnailer, WritesTheFinishedPictureFittedAsAPngWhateverTheName) {
 // The recordings that would cost a file manager minutes or gigabytes, all of them tiny.
 struct THostile {
   const char* Name;
-  EventWriter Recording;
+  TEventWriter Recording;
 };
 
 std::vector<THostile> HostileRecordings() {
@@ -321,32 +319,32 @@ std::vector<THostile> HostileRecordings() {
   {
     // Real pixels on three of 24 layers, rotated a thousand times: hundreds of gigabytes
     // to move.
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 23; ++I) W.AddLayer(0);
     for (std::uint8_t L = 0; L < 3; ++L) W.FillPolygon(L, 0x336699 + L, CombOutline(Side));
-    for (int I = 0; I < 1000; ++I) W.EditVisibleLayers(VisibleLayersEdit::Rotate180);
+    for (int I = 0; I < 1000; ++I) W.EditVisibleLayers(TVisibleLayersEdit::Rotate180);
     Cases.push_back({"rotations.vur", W.End()});
   }
   {
     // Four such layers hold more than the memory budget.
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 3; ++I) W.AddLayer(0);
     for (std::uint8_t L = 0; L < 4; ++L) W.FillPolygon(L, 0x336699 + L, CombOutline(Side));
-    W.EditVisibleLayers(VisibleLayersEdit::Invert);
+    W.EditVisibleLayers(TVisibleLayersEdit::Invert);
     Cases.push_back({"layers.vur", W.End()});
   }
   {
-    BrushBlock Brush;
+    TBrushBlock Brush;
     Brush.BrushSize = Fixed88(200.0);
-    std::vector<Sample> Samples;
+    std::vector<TSample> Samples;
     for (int I = 0; I <= 65535; ++I)
       Samples.push_back({static_cast<std::int16_t>(200 + I * 7 % 6000),
                          static_cast<std::int16_t>(200 + I * 13 % 6000), 1024});
     // Each stroke is most of a minute of work; eight stay far beyond the limit however
     // fast strokes become.
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 8; ++I) W.StrokeRecord(0, Brush, Samples);
     Cases.push_back({"strokes.vur", W.End()});
@@ -357,13 +355,13 @@ std::vector<THostile> HostileRecordings() {
     std::vector<TPoint> Points;
     for (long I = 0; I < 65535; ++I)
       Points.push_back({static_cast<int>(I * 7919 % Side), static_cast<int>(I * 104729 % Side)});
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(Side, Side);
     for (int I = 0; I < 3; ++I) W.AddLayer(0);
     for (std::uint8_t L = 0; L < 4; ++L) W.FillPolygon(L, 0x336699, Points);
     Cases.push_back({"polygons.vur", W.End()});
   }
-  Cases.push_back({"broken.vur", EventWriter().CanvasSetUp(8, 8).Code(1000).End()});
+  Cases.push_back({"broken.vur", TEventWriter().CanvasSetUp(8, 8).Code(1000).End()});
   return Cases;
 }
 

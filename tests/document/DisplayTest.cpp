@@ -22,19 +22,19 @@ TEST(Display, ZoomFactorsAndLimits) {
 }
 
 TEST(Display, ViewCentreAndCanvasOrigin) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int ZoomSteps;  // from 100 %
     int OffsetX, ScrollX, ClientW;
     int WantCX, WantOriginX;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"200 %, no margin, no scroll", 2, 0, 0, 301, 75, 0},
       {"50 % with a margin", -1, 40, 0, 200, 120, 40},
       {"100 % scrolled", 0, 0, 30, 200, 130, -30},
       {"150 % scrolled", 1, 0, 7, 100, 40, -10},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TDisplay D;
     for (int I = 0; I < C.ZoomSteps; ++I) ASSERT_TRUE(D.ZoomIn());
     for (int I = 0; I > C.ZoomSteps; --I) ASSERT_TRUE(D.ZoomOut());
@@ -74,16 +74,16 @@ TEST(Display, RatiosMatchTheFactorsAndTheirGridsPartitionTheWindow) {
 // The client becomes the zoomed canvas plus 80 each way; a 101 x 51 canvas at 150 % gives
 // 231 x 156.
 TEST(Display, FitWindowSizesTheClientToTheZoomedCanvas) {
-  struct Case {
+  struct TCase {
     int Zoom;
     int W, H;
   };
-  const Case Cases[] = {{-2, 25 + 80, 12 + 80}, {-1, 50 + 80, 25 + 80}, {0, 181, 131},
-                        {1, 231, 156},          {2, 282, 182},          {3, 383, 233},
-                        {4, 484, 284},          {5, 686, 386},          {6, 888, 488}};
+  const TCase Cases[] = {{-2, 25 + 80, 12 + 80}, {-1, 50 + 80, 25 + 80}, {0, 181, 131},
+                         {1, 231, 156},          {2, 282, 182},          {3, 383, 233},
+                         {4, 484, 284},          {5, 686, 386},          {6, 888, 488}};
   TTCDC Canvas;
   Canvas.SetSize(101, 51);
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TDisplay D;
     for (int I = 0; I < C.Zoom; ++I) ASSERT_TRUE(D.ZoomIn());
     for (int I = 0; I > C.Zoom; --I) ASSERT_TRUE(D.ZoomOut());

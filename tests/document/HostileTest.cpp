@@ -14,15 +14,15 @@ constexpr std::int16_t Min16 = -32768;
 constexpr std::int16_t Max16 = 32767;
 
 // Replays the stream to its end; it must get there.
-void ReplaysToTheEnd(const EventWriter& W, const char* Name) {
+void ReplaysToTheEnd(const TEventWriter& W, const char* Name) {
   TReplay R;
   ASSERT_TRUE(R.OpenBytes(W.Bytes())) << Name;
   R.Run();
   EXPECT_EQ(R.State(), TReplayState::Ended) << Name;
 }
 
-BrushBlock Brush(std::uint8_t Layer, float Radius, std::uint8_t Flags = 0) {
-  BrushBlock B = SolidBrush(Layer, Radius, 0x406080);
+TBrushBlock Brush(std::uint8_t Layer, float Radius, std::uint8_t Flags = 0) {
+  TBrushBlock B = SolidBrush(Layer, Radius, 0x406080);
   B.Flags = Flags;
   B.MixPercent = Fixed88(50);
   B.FollowPercent = Fixed88(30);
@@ -31,7 +31,7 @@ BrushBlock Brush(std::uint8_t Layer, float Radius, std::uint8_t Flags = 0) {
 }
 
 TEST(Hostile, ExtremeRectanglesAndOffsets) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(100, 70);
   const std::int16_t Values[] = {Min16, -1, 0, 1, 70, Max16};
   for (std::int16_t X : Values)
@@ -50,14 +50,14 @@ TEST(Hostile, ExtremePolygons) {
       {{Max16, Max16}, {Max16, Max16}, {Max16, Max16}},
       {{0, 0}, {99, 0}, {99, 69}, {0, 69}, {0, 0}, {50, 35}},
   };
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(100, 70);
   for (const auto& Shape : Shapes) W.FillPolygon(0, 0x00FF00, Shape).ErasePolygon(0, Shape);
   ReplaysToTheEnd(W.End(), "polygons");
 }
 
 TEST(Hostile, LayerStackLimits) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(64, 64);
   for (int I = 0; I < 30; ++I) W.AddLayer(static_cast<std::uint8_t>(I % 5)).DuplicateLayer(0);
   W.MoveLayer(0, 23).MoveLayer(23, 0).MoveLayer(24, 0).MergeVisible().MergeDown(0).MergeDown(23);
@@ -71,7 +71,7 @@ TEST(Hostile, LayerStackLimits) {
 }
 
 TEST(Hostile, UndoRings) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(70, 70);
   for (int I = 0; I < 3; ++I) W.UndoLayer(0);
   for (int I = 0; I < 10; ++I) W.FillRect(0, static_cast<std::int16_t>(I * 5), 0, 5, 5, 0x0000FF);
@@ -85,9 +85,9 @@ TEST(Hostile, UndoRings) {
 }
 
 TEST(Hostile, StrokesAcrossTheWholeCoordinateRange) {
-  const Sample Far[] = {{Min16, Min16, 1024}, {Max16, Max16, -32768}, {Min16, Max16, Max16},
-                        {Max16, Min16, 0},    {50, 35, 1024},        {50, 35, 1024}};
-  EventWriter W;
+  const TSample Far[] = {{Min16, Min16, 1024}, {Max16, Max16, -32768}, {Min16, Max16, Max16},
+                         {Max16, Min16, 0},    {50, 35, 1024},         {50, 35, 1024}};
+  TEventWriter W;
   W.CanvasSetUp(100, 70);
   for (std::uint8_t Tool = 0; Tool <= 4; ++Tool) {
     W.StrokeRecord(Tool, Brush(0, 200, 7), Far).StrokeRecord(Tool, Brush(0, 0.1f, 3), Far);
@@ -97,15 +97,15 @@ TEST(Hostile, StrokesAcrossTheWholeCoordinateRange) {
 }
 
 TEST(Hostile, TinyCanvases) {
-  const Sample Dots[] = {{0, 0, 1024}, {1, 1, 512}, {-1, 2, 1024}};
+  const TSample Dots[] = {{0, 0, 1024}, {1, 1, 512}, {-1, 2, 1024}};
   for (std::uint16_t Size : {0, 1, 2, 63, 64, 65}) {
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(Size, static_cast<std::uint16_t>(Size / 2)).AddLayer(2);
     for (std::uint8_t Tool = 0; Tool <= 4; ++Tool)
       W.StrokeRecord(Tool, Brush(1, 3, 7), Dots).StraightStroke(Brush(0, 9), Tool, 0, 0, 5, 5);
     W.FillPolygon(0, 0x123456, std::vector<TPoint>{{0, 0}, {3, 0}, {0, 3}});
-    W.CanvasResize(Size, 0, 4).RotateCanvas(CanvasRotation::Clockwise).CanvasScale(3, Size);
-    W.EditVisibleLayers(VisibleLayersEdit::Rotate180).OffsetLayer(0, 1, 1).MergeVisible();
+    W.CanvasResize(Size, 0, 4).RotateCanvas(TCanvasRotation::Clockwise).CanvasScale(3, Size);
+    W.EditVisibleLayers(TVisibleLayersEdit::Rotate180).OffsetLayer(0, 1, 1).MergeVisible();
     ReplaysToTheEnd(W.End(), "tiny canvas");
   }
 }
@@ -115,8 +115,8 @@ class TRandomStream {
 public:
   explicit TRandomStream(unsigned Seed) : FRng(Seed) {}
 
-  EventWriter Make(int Records) {
-    EventWriter W;
+  TEventWriter Make(int Records) {
+    TEventWriter W;
     W.CanvasSetUp(Size(), Size());
     for (int I = 0; I < Records; ++I) Record(W);
     return std::move(W.End());
@@ -131,12 +131,12 @@ private:
   std::uint16_t Size() { return static_cast<std::uint16_t>(Pick(3) == 0 ? Pick(3) : Pick(150)); }
   std::uint8_t Byte() { return static_cast<std::uint8_t>(FRng()); }
 
-  void Record(EventWriter& W) {
+  void Record(TEventWriter& W) {
     switch (Pick(14)) {
       case 0: {
-        std::vector<Sample> S(static_cast<std::size_t>(1 + Pick(6)));
-        for (Sample& P : S) P = {Coord(), Coord(), static_cast<std::int16_t>(FRng())};
-        BrushBlock B = SolidBrush(Layer(), static_cast<float>(Pick(60)), FRng());
+        std::vector<TSample> S(static_cast<std::size_t>(1 + Pick(6)));
+        for (TSample& P : S) P = {Coord(), Coord(), static_cast<std::int16_t>(FRng())};
+        TBrushBlock B = SolidBrush(Layer(), static_cast<float>(Pick(60)), FRng());
         B.Flags = Byte();
         B.PressureGamma = static_cast<std::uint16_t>(FRng());
         B.MixPercent = static_cast<std::uint16_t>(FRng());
@@ -157,7 +157,7 @@ private:
         W.LayerVisibility(Layer(), Byte()).LayerOpacity(Layer(), Byte()).LayerMode(Layer(), Byte());
         return;
       case 7:
-        W.EditLayer(static_cast<LayerEdit>(EventCode::FlipLayerVertical + Pick(5)), Layer());
+        W.EditLayer(static_cast<TLayerEdit>(EventCode::FlipLayerVertical + Pick(5)), Layer());
         W.SoloLayer(Layer());
         return;
       case 8: W.FillLayer(Layer(), FRng()).OffsetLayer(Layer(), Coord(), Coord()); return;
@@ -174,10 +174,11 @@ private:
       case 11:
         if (Pick(4) == 0) W.CanvasResize(Size(), Size(), static_cast<std::uint8_t>(Pick(12)));
         if (Pick(4) == 0) W.CanvasScale(Size(), Size());
-        W.RotateCanvas(Pick(2) ? CanvasRotation::Clockwise : CanvasRotation::Anticlockwise);
+        W.RotateCanvas(Pick(2) ? TCanvasRotation::Clockwise : TCanvasRotation::Anticlockwise);
         return;
       case 12:
-        W.EditVisibleLayers(static_cast<VisibleLayersEdit>(EventCode::FlipVisibleVertical + Pick(4)));
+        W.EditVisibleLayers(
+            static_cast<TVisibleLayersEdit>(EventCode::FlipVisibleVertical + Pick(4)));
         W.PaperColour(FRng()).ClearLayerUndo(Layer());
         return;
       default:
@@ -192,7 +193,7 @@ private:
 
 TEST(Hostile, RandomStreamsReplayToTheirEnd) {
   for (unsigned Seed = 1; Seed <= 60; ++Seed) {
-    const EventWriter W = TRandomStream(Seed).Make(40);
+    const TEventWriter W = TRandomStream(Seed).Make(40);
     TReplay R;
     ASSERT_TRUE(R.OpenBytes(W.Bytes())) << "seed " << Seed;
     R.Run();

@@ -19,8 +19,8 @@ void StepTo(TStepper& S, std::size_t Offset) {
 
 struct TRecordCase {
   const char* Name;
-  std::function<void(EventWriter&)> Before;  // after the set-up and a second layer
-  std::function<void(EventWriter&)> Record;
+  std::function<void(TEventWriter&)> Before;  // after the set-up and a second layer
+  std::function<void(TEventWriter&)> Record;
   bool Refresh;
   std::function<bool(TStepper&)> Effect;
 };
@@ -29,95 +29,95 @@ std::uint32_t Pixel(TStepper& S, int L, int X, int Y) {
   return S.Layers().Image(L).GetPixel(X, Y) & RgbBits;
 }
 
-void RedDotOnLayer1(EventWriter& W) { W.FillRect(1, 0, 0, 1, 1, 0xFF0000); }
+void RedDotOnLayer1(TEventWriter& W) { W.FillRect(1, 0, 0, 1, 1, 0xFF0000); }
 
 TEST(Interpreter, EveryRecordReachesItsOperation) {
-  const auto None = [](EventWriter&) {};
+  const auto None = [](TEventWriter&) {};
   const TRecordCase Cases[] = {
-      {"add layer", None, [](EventWriter& W) { W.AddLayer(1); }, true,
+      {"add layer", None, [](TEventWriter& W) { W.AddLayer(1); }, true,
        [](TStepper& S) { return S.Layers().LastIndex() == 2 && S.Layers().LayerMode(2) == 1; }},
-      {"delete layer", None, [](EventWriter& W) { W.DeleteLayer(0); }, true,
+      {"delete layer", None, [](TEventWriter& W) { W.DeleteLayer(0); }, true,
        [](TStepper& S) { return S.Layers().LastIndex() == 0; }},
-      {"merge visible", None, [](EventWriter& W) { W.MergeVisible(); }, true,
+      {"merge visible", None, [](TEventWriter& W) { W.MergeVisible(); }, true,
        [](TStepper& S) { return S.Layers().LastIndex() == 0; }},
-      {"duplicate layer", None, [](EventWriter& W) { W.DuplicateLayer(0); }, true,
+      {"duplicate layer", None, [](TEventWriter& W) { W.DuplicateLayer(0); }, true,
        [](TStepper& S) { return S.Layers().LastIndex() == 2; }},
-      {"move layer: from, then to", [](EventWriter& W) { W.FillRect(0, 0, 0, 1, 1, 0xFF0000); },
-       [](EventWriter& W) { W.MoveLayer(0, 1); }, true,
+      {"move layer: from, then to", [](TEventWriter& W) { W.FillRect(0, 0, 0, 1, 1, 0xFF0000); },
+       [](TEventWriter& W) { W.MoveLayer(0, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 0, 0) == 0xFF0000u && Pixel(S, 0, 0, 0) == White; }},
-      {"merge down", None, [](EventWriter& W) { W.MergeDown(1); }, true,
+      {"merge down", None, [](TEventWriter& W) { W.MergeDown(1); }, true,
        [](TStepper& S) { return S.Layers().LastIndex() == 0; }},
-      {"undo", [](EventWriter& W) { RedDotOnLayer1(W); }, [](EventWriter& W) { W.UndoLayer(1); },
+      {"undo", [](TEventWriter& W) { RedDotOnLayer1(W); }, [](TEventWriter& W) { W.UndoLayer(1); },
        false, [](TStepper& S) { return Pixel(S, 1, 0, 0) == White; }},
-      {"select layer", None, [](EventWriter& W) { W.SelectLayer(0); }, false,
+      {"select layer", None, [](TEventWriter& W) { W.SelectLayer(0); }, false,
        [](TStepper& S) { return S.Layers().Current() == 0; }},
-      {"visibility", None, [](EventWriter& W) { W.LayerVisibility(1, 0); }, true,
+      {"visibility", None, [](TEventWriter& W) { W.LayerVisibility(1, 0); }, true,
        [](TStepper& S) { return !S.Layers().LayerVisible(1) && S.Layers().LayerVisible(0); }},
-      {"opacity", None, [](EventWriter& W) { W.LayerOpacity(1, 77); }, true,
+      {"opacity", None, [](TEventWriter& W) { W.LayerOpacity(1, 77); }, true,
        [](TStepper& S) { return S.Layers().LayerOpacity(1) == 77; }},
-      {"blend mode", None, [](EventWriter& W) { W.LayerMode(1, 2); }, true,
+      {"blend mode", None, [](TEventWriter& W) { W.LayerMode(1, 2); }, true,
        [](TStepper& S) { return S.Layers().LayerMode(1) == 2; }},
-      {"solo", None, [](EventWriter& W) { W.SoloLayer(1); }, true,
+      {"solo", None, [](TEventWriter& W) { W.SoloLayer(1); }, true,
        [](TStepper& S) { return S.Layers().LayerVisible(0) && !S.Layers().LayerVisible(1); }},
       {"flip vertical", RedDotOnLayer1,
-       [](EventWriter& W) { W.EditLayer(LayerEdit::FlipVertical, 1); }, true,
+       [](TEventWriter& W) { W.EditLayer(TLayerEdit::FlipVertical, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 0, 63) == 0xFF0000u && S.Layers().CanUndo(1); }},
       {"flip horizontal", RedDotOnLayer1,
-       [](EventWriter& W) { W.EditLayer(LayerEdit::FlipHorizontal, 1); }, true,
+       [](TEventWriter& W) { W.EditLayer(TLayerEdit::FlipHorizontal, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 63, 0) == 0xFF0000u; }},
       {"rotate 180", RedDotOnLayer1,
-       [](EventWriter& W) { W.EditLayer(LayerEdit::Rotate180, 1); }, true,
+       [](TEventWriter& W) { W.EditLayer(TLayerEdit::Rotate180, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 63, 63) == 0xFF0000u; }},
-      {"invert", None, [](EventWriter& W) { W.EditLayer(LayerEdit::Invert, 1); }, true,
+      {"invert", None, [](TEventWriter& W) { W.EditLayer(TLayerEdit::Invert, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 9, 9) == 0u && S.Layers().CanUndo(1); }},
-      {"clear", RedDotOnLayer1, [](EventWriter& W) { W.EditLayer(LayerEdit::Clear, 1); }, true,
+      {"clear", RedDotOnLayer1, [](TEventWriter& W) { W.EditLayer(TLayerEdit::Clear, 1); }, true,
        [](TStepper& S) { return Pixel(S, 1, 0, 0) == White && S.Layers().CanUndo(1); }},
-      {"fill layer", None, [](EventWriter& W) { W.FillLayer(1, 0x00FF00); }, true,
+      {"fill layer", None, [](TEventWriter& W) { W.FillLayer(1, 0x00FF00); }, true,
        [](TStepper& S) { return Pixel(S, 1, 40, 50) == 0x00FF00u && S.Layers().CanUndo(1); }},
-      {"offset layer", RedDotOnLayer1, [](EventWriter& W) { W.OffsetLayer(1, 3, 4); }, true,
+      {"offset layer", RedDotOnLayer1, [](TEventWriter& W) { W.OffsetLayer(1, 3, 4); }, true,
        [](TStepper& S) { return Pixel(S, 1, 3, 4) == 0xFF0000u && Pixel(S, 1, 0, 0) == White; }},
-      {"erase rectangle", RedDotOnLayer1, [](EventWriter& W) { W.EraseRect(1, 0, 0, 2, 2); },
+      {"erase rectangle", RedDotOnLayer1, [](TEventWriter& W) { W.EraseRect(1, 0, 0, 2, 2); },
        false, [](TStepper& S) { return Pixel(S, 1, 0, 0) == White && S.Layers().CanUndo(1); }},
-      {"fill rectangle", None, [](EventWriter& W) { W.FillRect(1, 5, 6, 2, 3, 0x0000FF); }, false,
+      {"fill rectangle", None, [](TEventWriter& W) { W.FillRect(1, 5, 6, 2, 3, 0x0000FF); }, false,
        [](TStepper& S) { return Pixel(S, 1, 6, 8) == 0x0000FFu && Pixel(S, 1, 7, 8) == White; }},
-      {"canvas set-up", None, [](EventWriter& W) { W.CanvasSetUp(32, 16); }, true,
+      {"canvas set-up", None, [](TEventWriter& W) { W.CanvasSetUp(32, 16); }, true,
        [](TStepper& S) { return S.Paper.Canvas().Width() == 32 && S.Layers().LastIndex() == 0; }},
-      {"alternative set-up", None, [](EventWriter& W) { W.AlternativeSetUp(32, 16); }, true,
+      {"alternative set-up", None, [](TEventWriter& W) { W.AlternativeSetUp(32, 16); }, true,
        [](TStepper& S) { return S.Paper.Canvas().Height() == 16 && S.Layers().LastIndex() == 0; }},
-      {"paper colour", None, [](EventWriter& W) { W.PaperColour(0x123456); }, true,
+      {"paper colour", None, [](TEventWriter& W) { W.PaperColour(0x123456); }, true,
        [](TStepper& S) { return S.Layers().PaperColour() == 0x123456u; }},
-      {"canvas resize", RedDotOnLayer1, [](EventWriter& W) { W.CanvasResize(80, 70, 8); }, true,
+      {"canvas resize", RedDotOnLayer1, [](TEventWriter& W) { W.CanvasResize(80, 70, 8); }, true,
        [](TStepper& S) { return S.Paper.Canvas().Width() == 80 && Pixel(S, 1, 16, 6) == 0xFF0000u; }},
-      {"canvas scale", None, [](EventWriter& W) { W.CanvasScale(32, 16); }, true,
+      {"canvas scale", None, [](TEventWriter& W) { W.CanvasScale(32, 16); }, true,
        [](TStepper& S) { return S.Layers().Width() == 32 && S.Layers().Height() == 16; }},
       {"turn clockwise", RedDotOnLayer1,
-       [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); }, true,
+       [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Clockwise); }, true,
        [](TStepper& S) { return Pixel(S, 1, 63, 0) == 0xFF0000u; }},
       {"turn anticlockwise", RedDotOnLayer1,
-       [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }, true,
+       [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Anticlockwise); }, true,
        [](TStepper& S) { return Pixel(S, 1, 0, 63) == 0xFF0000u; }},
-      {"clear all undo", RedDotOnLayer1, [](EventWriter& W) { W.ClearAllUndo(); }, true,
+      {"clear all undo", RedDotOnLayer1, [](TEventWriter& W) { W.ClearAllUndo(); }, true,
        [](TStepper& S) { return !S.Layers().CanUndo(1); }},
-      {"clear one layer's undo", RedDotOnLayer1, [](EventWriter& W) { W.ClearLayerUndo(1); }, true,
+      {"clear one layer's undo", RedDotOnLayer1, [](TEventWriter& W) { W.ClearLayerUndo(1); }, true,
        [](TStepper& S) { return !S.Layers().CanUndo(1); }},
       {"flip visible vertically", RedDotOnLayer1,
-       [](EventWriter& W) { W.EditVisibleLayers(VisibleLayersEdit::FlipVertical); }, true,
+       [](TEventWriter& W) { W.EditVisibleLayers(TVisibleLayersEdit::FlipVertical); }, true,
        [](TStepper& S) { return Pixel(S, 1, 0, 63) == 0xFF0000u && !S.Layers().CanUndo(0); }},
       {"flip visible horizontally", RedDotOnLayer1,
-       [](EventWriter& W) { W.EditVisibleLayers(VisibleLayersEdit::FlipHorizontal); }, true,
+       [](TEventWriter& W) { W.EditVisibleLayers(TVisibleLayersEdit::FlipHorizontal); }, true,
        [](TStepper& S) { return Pixel(S, 1, 63, 0) == 0xFF0000u; }},
       {"turn visible 180", RedDotOnLayer1,
-       [](EventWriter& W) { W.EditVisibleLayers(VisibleLayersEdit::Rotate180); }, true,
+       [](TEventWriter& W) { W.EditVisibleLayers(TVisibleLayersEdit::Rotate180); }, true,
        [](TStepper& S) { return Pixel(S, 1, 63, 63) == 0xFF0000u; }},
       {"invert visible", None,
-       [](EventWriter& W) { W.EditVisibleLayers(VisibleLayersEdit::Invert); }, true,
+       [](TEventWriter& W) { W.EditVisibleLayers(TVisibleLayersEdit::Invert); }, true,
        [](TStepper& S) { return Pixel(S, 0, 5, 5) == 0u && Pixel(S, 1, 5, 5) == 0u; }},
       {"straight stroke", None,
-       [](EventWriter& W) { W.StraightStroke(SolidBrush(1, 3, 0), 0, 10, 10, 20, 10); }, false,
+       [](TEventWriter& W) { W.StraightStroke(SolidBrush(1, 3, 0), 0, 10, 10, 20, 10); }, false,
        [](TStepper& S) { return S.Layers().CanUndo(1); }},
   };
   for (const TRecordCase& C : Cases) {
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(64, 64).AddLayer(0);
     C.Before(W);
     const std::size_t Offset = W.Size();
@@ -136,9 +136,9 @@ TEST(Interpreter, EveryRecordReachesItsOperation) {
 
 class InterpreterStroke : public testing::Test {
 protected:
-  static EventWriter ThreeSampleStroke() {
-    const Sample Samples[] = {{20, 20, 1024}, {30, 20, 1024}, {40, 20, 1024}, {50, 20, 1024}};
-    EventWriter W;
+  static TEventWriter ThreeSampleStroke() {
+    const TSample Samples[] = {{20, 20, 1024}, {30, 20, 1024}, {40, 20, 1024}, {50, 20, 1024}};
+    TEventWriter W;
     W.CanvasSetUp(100, 70).StrokeRecord(0, SolidBrush(0, 6, 0x000000), Samples).End();
     return W;
   }
@@ -187,17 +187,17 @@ TEST_F(InterpreterStroke, EachRepaintIsItsSegmentsRectangle) {
 }
 
 TEST(Interpreter, StrokesOutsideTheCanvasRepaintNothingButAreCommitted) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::int16_t X, Y;
   };
-  const Case Cases[] = {{"left of the canvas", -100, 30}, {"above the canvas", 30, -100},
+  const TCase Cases[] = {{"left of the canvas", -100, 30}, {"above the canvas", 30, -100},
                         {"far corner", -32768, -32768}};
-  for (const Case& C : Cases) {
-    const Sample Samples[] = {{C.X, C.Y, 1024},
+  for (const TCase& C : Cases) {
+    const TSample Samples[] = {{C.X, C.Y, 1024},
                               {static_cast<std::int16_t>(C.X + 10), C.Y, 1024},
                               {static_cast<std::int16_t>(C.X + 20), C.Y, 512}};
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(100, 70).StrokeRecord(0, SolidBrush(0, 3, 0), Samples).End();
     TStepper S(W);
     S.Steps(4);
@@ -210,7 +210,7 @@ TEST(Interpreter, StrokesOutsideTheCanvasRepaintNothingButAreCommitted) {
 }
 
 TEST(Interpreter, StraightLineBeginsDrawsShowsAndCommitsInOneCall) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(100, 70).StraightStroke(SolidBrush(0, 4, 0x000000), 0, 10, 10, 50, 10).End();
   TStepper S(W);
   S.Steps(1);
@@ -225,7 +225,7 @@ TEST(Interpreter, StraightLineBeginsDrawsShowsAndCommitsInOneCall) {
 }
 
 TEST(Interpreter, LockMarkersAndTheirRecordAreOneStep) {
-  EventWriter W;
+  TEventWriter W;
   W.LockMarker(0).CanvasSetUp(20, 20).LockMarker(1).LayerVisibility(0, 0);
   for (int K = 2; K < 16; ++K) W.LockMarker(K);  // a run of markers
   W.LayerOpacity(0, 77).LockMarker(2).End();
@@ -243,7 +243,7 @@ TEST(Interpreter, LockMarkersAndTheirRecordAreOneStep) {
 }
 
 TEST(Interpreter, AfterTheEndEveryStepReturnsFalseAndReadsNothing) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(20, 20).End().FillRect(0, 0, 0, 5, 5, 0xFF0000).End();  // bytes after the end
   TStepper S(W);
   S.Steps(1);
@@ -261,7 +261,7 @@ TEST(Interpreter, AfterTheEndEveryStepReturnsFalseAndReadsNothing) {
 
 // Streams the validation would refuse, put straight into a packet.
 struct TRawStepper : TStepper {
-  explicit TRawStepper(const EventWriter& W) : TStepper(EventWriter().CanvasSetUp(1, 1).End()) {
+  explicit TRawStepper(const TEventWriter& W) : TStepper(TEventWriter().CanvasSetUp(1, 1).End()) {
     Packet.Buffer().Clear();
     Packet.Buffer().Write(W.Bytes().data(), static_cast<int>(W.Size()));
     Packet.Buffer().Rewind();
@@ -269,7 +269,7 @@ struct TRawStepper : TStepper {
 };
 
 TEST(Interpreter, CodesWithoutAnOperationEndTheReplayAfterTheirCode) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(20, 20).Code(600).FillRect(0, 0, 0, 5, 5, 0xFF0000).End();
   TRawStepper S(W);
   S.Steps(1);
@@ -283,7 +283,7 @@ TEST(Interpreter, CodesWithoutAnOperationEndTheReplayAfterTheirCode) {
 }
 
 TEST(Interpreter, TheWholeMarkerRangeIsSteppedOver) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(20, 20).Code(0x310).Code(0x37F).LayerVisibility(0, 0).Code(0x380).End();
   TRawStepper S(W);
   S.Steps(2);
@@ -292,20 +292,20 @@ TEST(Interpreter, TheWholeMarkerRangeIsSteppedOver) {
 }
 
 TEST(Interpreter, AnIncompleteRecordIsNotConsumed) {
-  struct Case {
+  struct TCase {
     const char* Name;
-    std::function<void(EventWriter&)> Tail;
+    std::function<void(TEventWriter&)> Tail;
   };
-  const Case Cases[] = {
-      {"rectangle cut short", [](EventWriter& W) { W.Code(296).Byte(0).Word(1); }},
-      {"polygon count missing", [](EventWriter& W) { W.Code(297).Byte(0).Byte(3); }},
+  const TCase Cases[] = {
+      {"rectangle cut short", [](TEventWriter& W) { W.Code(296).Byte(0).Word(1); }},
+      {"polygon count missing", [](TEventWriter& W) { W.Code(297).Byte(0).Byte(3); }},
       {"polygon points cut short",
-       [](EventWriter& W) { W.Code(297).Byte(0).Word(2).Word(1).Word(1).Word(1); }},
-      {"markers before a cut record", [](EventWriter& W) { W.LockMarker(0).LockMarker(1).Code(257); }},
-      {"half a code", [](EventWriter& W) { W.Byte(1); }},
+       [](TEventWriter& W) { W.Code(297).Byte(0).Word(2).Word(1).Word(1).Word(1); }},
+      {"markers before a cut record", [](TEventWriter& W) { W.LockMarker(0).LockMarker(1).Code(257); }},
+      {"half a code", [](TEventWriter& W) { W.Byte(1); }},
   };
-  for (const Case& C : Cases) {
-    EventWriter W;
+  for (const TCase& C : Cases) {
+    TEventWriter W;
     W.CanvasSetUp(20, 20);
     C.Tail(W);
     TRawStepper S(W);
@@ -318,7 +318,7 @@ TEST(Interpreter, AnIncompleteRecordIsNotConsumed) {
 }
 
 TEST(Interpreter, UndoWithNothingToUndoChangesAndRepaintsNothing) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(40, 30).UndoLayer(0).FillRect(0, 10, 10, 20, 20, 0xFF0000).UndoLayer(0).End();
   TStepper S(W);
   S.Steps(1);
@@ -340,7 +340,7 @@ TEST(Interpreter, UndoWithNothingToUndoChangesAndRepaintsNothing) {
 }
 
 TEST(Interpreter, RectanglePartlyOutsideChangesAndShowsOnlyTheInside) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(100, 70).FillRect(0, -10, -10, 30, 20, 0xFF0000).EraseRect(0, 90, 60, 50, 50).End();
   TStepper S(W);
   S.Steps(1);
@@ -364,7 +364,7 @@ TEST(Interpreter, RectanglePartlyOutsideChangesAndShowsOnlyTheInside) {
 }
 
 TEST(Interpreter, ASecondCanvasRecordStartsAfresh) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(100, 70).AddLayer(1).FillRect(0, 0, 0, 50, 50, 0xFF0000).CanvasSetUp(30, 40).End();
   TStepper S(W);
   S.Steps(4);
@@ -376,9 +376,9 @@ TEST(Interpreter, ASecondCanvasRecordStartsAfresh) {
 // The decisions for what the design leaves open.
 
 TEST(InterpreterDecisions, StrokeWithoutFurtherSamplesIsBegunAndEndedAtOnce) {
-  const Sample Only[] = {{10, 10, 1024}};
-  const Sample Line[] = {{5, 40, 1024}, {60, 40, 1024}, {61, 40, 1024}};
-  EventWriter W;
+  const TSample Only[] = {{10, 10, 1024}};
+  const TSample Line[] = {{5, 40, 1024}, {60, 40, 1024}, {61, 40, 1024}};
+  TEventWriter W;
   W.CanvasSetUp(100, 70).FillLayer(0, 0xFF0000).StrokeRecord(0, SolidBrush(0, 5, 0), Only);
   W.AddLayer(0).StrokeRecord(0, SolidBrush(1, 5, 0x0000FF), Line).End();
   TStepper S(W);
@@ -397,7 +397,7 @@ TEST(InterpreterDecisions, StrokeWithoutFurtherSamplesIsBegunAndEndedAtOnce) {
 }
 
 TEST(InterpreterDecisions, LayerModesTheFileCannotHave) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(20, 20).AddLayer(7).LayerMode(1, 9).LayerMode(0, 2).End();
   TStepper S(W);
   S.Steps(2);
@@ -413,18 +413,18 @@ TEST(InterpreterDecisions, LayerModesTheFileCannotHave) {
 // Polygons without points and rectangles of negative size: the undo snapshot is taken,
 // nothing is filled or shown.
 TEST(InterpreterDecisions, EmptyShapesTakeTheirSnapshotAndPaintNothing) {
-  struct Case {
+  struct TCase {
     const char* Name;
-    std::function<void(EventWriter&)> Records;  // two records
+    std::function<void(TEventWriter&)> Records;  // two records
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"polygons without points",
-       [](EventWriter& W) { W.FillPolygon(0, 0xFF0000, {}).ErasePolygon(0, {}); }},
+       [](TEventWriter& W) { W.FillPolygon(0, 0xFF0000, {}).ErasePolygon(0, {}); }},
       {"negative sizes",
-       [](EventWriter& W) { W.FillRect(0, 20, 20, -5, 4, 0xFF0000).EraseRect(0, 5, 5, 3, -32768); }},
+       [](TEventWriter& W) { W.FillRect(0, 20, 20, -5, 4, 0xFF0000).EraseRect(0, 5, 5, 3, -32768); }},
   };
-  for (const Case& C : Cases) {
-    EventWriter W;
+  for (const TCase& C : Cases) {
+    TEventWriter W;
     W.CanvasSetUp(40, 30);
     C.Records(W);
     TStepper S(W.End());
@@ -442,7 +442,7 @@ TEST(InterpreterDecisions, EmptyShapesTakeTheirSnapshotAndPaintNothing) {
 }
 
 TEST(InterpreterDecisions, AlternativeFirstRecordSetsTheCanvasUp) {
-  EventWriter W;
+  TEventWriter W;
   W.AlternativeSetUp(50, 40).FillRect(0, 0, 0, 5, 5, 0x00FF00).End();
   TStepper S(W);
   S.Steps(2);
@@ -452,10 +452,10 @@ TEST(InterpreterDecisions, AlternativeFirstRecordSetsTheCanvasUp) {
 }
 
 TEST(InterpreterDecisions, ZeroCanvasSizesStayZeroInTheLayers) {
-  const Sample Samples[] = {{0, 0, 1024}, {1, 1, 1024}, {2, 0, 1024}};
-  EventWriter W;
+  const TSample Samples[] = {{0, 0, 1024}, {1, 1, 1024}, {2, 0, 1024}};
+  TEventWriter W;
   W.CanvasSetUp(0, 5).FillRect(0, 0, 0, 5, 5, 0x00FF00).StrokeRecord(1, SolidBrush(0, 3, 0), Samples);
-  W.StraightStroke(SolidBrush(0, 2, 0), 4, 0, 0, 3, 3).CanvasResize(0, 0, 4).RotateCanvas(CanvasRotation::Clockwise);
+  W.StraightStroke(SolidBrush(0, 2, 0), 4, 0, 0, 3, 3).CanvasResize(0, 0, 4).RotateCanvas(TCanvasRotation::Clockwise);
   W.CanvasScale(0, 3).End();
   TStepper S(W);
   S.Steps(1);
@@ -469,12 +469,12 @@ TEST(InterpreterDecisions, ZeroCanvasSizesStayZeroInTheLayers) {
 }
 
 TEST(InterpreterDecisions, RecordsOnMissingLayersDoNothingAtAll) {
-  const Sample Samples[] = {{5, 5, 1024}, {15, 5, 1024}};
+  const TSample Samples[] = {{5, 5, 1024}, {15, 5, 1024}};
   const TPoint Triangle[] = {{0, 0}, {30, 0}, {0, 30}};
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(40, 30).FillRect(3, 0, 0, 10, 10, 0xFF0000).EraseRect(1, 0, 0, 10, 10);
   W.FillPolygon(5, 0xFF0000, Triangle).ErasePolygon(23, Triangle).FillLayer(1, 0xFF0000);
-  W.EditLayer(LayerEdit::Invert, 2).OffsetLayer(9, 1, 1).UndoLayer(4).SelectLayer(3);
+  W.EditLayer(TLayerEdit::Invert, 2).OffsetLayer(9, 1, 1).UndoLayer(4).SelectLayer(3);
   W.LayerVisibility(1, 0).LayerOpacity(2, 0).LayerMode(200, 1).SoloLayer(255).MoveLayer(0, 3);
   W.DeleteLayer(1).DuplicateLayer(1).MergeDown(1).ClearLayerUndo(8);
   W.StrokeRecord(0, SolidBrush(1, 4, 0), Samples).StraightStroke(SolidBrush(7, 4, 0), 0, 1, 1, 30, 1);
@@ -497,7 +497,7 @@ TEST(InterpreterDecisions, RecordsOnMissingLayersDoNothingAtAll) {
 TEST(InterpreterDecisions, PolygonsOfTheLargestCount) {
   std::vector<TPoint> Points;
   for (int I = 0; I < 65535; ++I) Points.push_back({I % 300 - 100, (I * 7) % 250 - 100});
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(64, 64).FillPolygon(0, 0x00FF00, Points).ErasePolygon(0, Points).End();
   TStepper S(W);
   S.Steps(3);

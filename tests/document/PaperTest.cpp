@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Paper, Titles) {
-  struct Case {
+  struct TCase {
     const char* Name;
     bool SetUp;
     int W, H;
@@ -18,7 +18,7 @@ TEST(Paper, Titles) {
     int ZoomSteps;
     const char* Want;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"never set up", false, 0, 0, false, 0, "<OFFLINE>  \"\" 4*4 : 100%"},
       {"start-up document", true, 256, 256, false, 0, "<OFFLINE>  \"NONAME\" 256*256 : 100%"},
       {"locked", true, 640, 480, true, 0, "<OFFLINE> <LOCKED> \"NONAME\" 640*480 : 100%"},
@@ -27,7 +27,7 @@ TEST(Paper, Titles) {
       {"a zero size shows the surface's 2", true, 0, 7, false, 1,
        "<OFFLINE>  \"NONAME\" 2*7 : 150%"},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TPaper P;
     if (C.SetUp) P.SetUp("NONAME", C.W, C.H);
     P.SetLocked(C.Locked);
@@ -176,19 +176,19 @@ protected:
 };
 
 TEST_F(PaperCanvasOps, ResizeAnchors) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int OldW, NewW;
     std::uint8_t Anchor;
     int DX;  // the same in y
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"enlarge, centre", 100, 200, 4, 50},   {"enlarge, bottom-right", 100, 200, 8, 100},
-      {"enlarge, anchor 9", 100, 200, 9, 0},   {"enlarge, top-left", 100, 200, 0, 0},
+      {"enlarge, anchor 9", 100, 200, 9, 0},  {"enlarge, top-left", 100, 200, 0, 0},
       {"shrink, centre", 200, 100, 4, -50},   {"shrink, bottom-right", 200, 100, 8, -100},
       {"odd sizes, centre", 101, 50, 4, -25},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     Paint(C.OldW, C.OldW);
     P.ResizeCanvas(C.NewW, C.NewW, C.Anchor);
     ExpectSize(C.NewW, C.NewW);

@@ -34,14 +34,14 @@ protected:
 };
 
 TEST_F(PaperView, RepaintAtEachEnlargementCopiesOrStretchesOnTheExactGrid) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Zoom;
     TKind Kind;
     int DX, DY, DW, DH;
     TZoomRatio Ratio;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"100 %", 0, TKind::Copy, 40, 30, 5, 5, Unit},
       {"150 %", 1, TKind::Stretch, 45, 35, 7, 7, Half},
       {"200 %", 2, TKind::Stretch, 50, 40, 10, 10, {2, 1}},
@@ -51,7 +51,7 @@ TEST_F(PaperView, RepaintAtEachEnlargementCopiesOrStretchesOnTheExactGrid) {
       {"800 %", 6, TKind::Stretch, 110, 100, 40, 40, {8, 1}},
   };
   P.Display().SetOffset(30, 20);
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     ZoomTo(P, C.Zoom);
     Wnd.Calls.clear();
     P.RepaintRect(&Wnd, 10, 10, 5, 5);
@@ -65,13 +65,13 @@ TEST_F(PaperView, RepaintAtEachEnlargementCopiesOrStretchesOnTheExactGrid) {
 // At 150 % a pixel covers one or two window columns; a repaint covers all of them for
 // each of its pixels, from any corner and scrolled too.
 TEST_F(PaperView, RepaintAt150PercentCoversTheCellsOfAllItsPixels) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int OffsetX, ScrollX;  // the same on both axes
     int X, Y, W, H;
     int DX, DY, DW, DH;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"even corner", 30, 0, 10, 10, 5, 5, 45, 45, 7, 7},
       {"odd corner, odd size", 30, 0, 1, 3, 3, 1, 31, 34, 5, 2},
       {"odd corner, even size", 30, 0, 1, 1, 2, 2, 31, 31, 3, 3},
@@ -79,7 +79,7 @@ TEST_F(PaperView, RepaintAt150PercentCoversTheCellsOfAllItsPixels) {
       {"scrolled, reaching off the canvas", 0, 7, -3, 1, 5, 3, -14, -9, 7, 5},
   };
   ZoomTo(P, 1);
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     P.Display().SetOffset(C.OffsetX, C.OffsetX);
     P.Display().SetScroll(C.ScrollX, C.ScrollX);
     Wnd.Calls.clear();
@@ -113,7 +113,7 @@ TEST_F(PaperView, RepaintZoomedOutRendersTheSquareAroundTheRectangle) {
 // The visible part of the canvas only: what fits the client from the scroll position, and
 // enlarged also the pixel the client's edge cuts, but never past the canvas.
 TEST_F(PaperView, PaintShowsTheVisiblePartOfTheCanvas) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Zoom;
     int OffsetX, OffsetY, ScrollX, ScrollY;
@@ -121,7 +121,7 @@ TEST_F(PaperView, PaintShowsTheVisiblePartOfTheCanvas) {
     TCall Want;
   };
   const TTC* C = &P.Canvas();
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"100 %, margins", 0, 30, 20, 0, 0, 200, 150,
        {TKind::Copy, C, 0, 0, 100, 80, 30, 20, 100, 80}},
       {"100 %, scrolled", 0, 0, 0, 10, 5, 50, 40, {TKind::Copy, C, 10, 5, 50, 40, 0, 0, 50, 40}},
@@ -132,7 +132,7 @@ TEST_F(PaperView, PaintShowsTheVisiblePartOfTheCanvas) {
       {"800 %, the pixel cut by the edge", 6, 0, 0, 50, 60, 205, 150,
        {TKind::Stretch, C, 50, 60, 26, 19, 0, 0, 208, 152, 0, {8, 1}}},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     ZoomTo(P, K.Zoom);
     P.Display().SetOffset(K.OffsetX, K.OffsetY);
     P.Display().SetScroll(K.ScrollX, K.ScrollY);
@@ -190,18 +190,18 @@ protected:
 };
 
 TEST_F(PaperViewGeometry, ScrollRangesHoldTheZoomedCanvasAndBothMargins) {
-  struct Case {
+  struct TCase {
     int Zoom;
     TScrollRange Horizontal, Vertical;
   };
   // Max = Trunc(size x Z) + 2m, LargeChange = Trunc((client - 16) / Z), page = client.
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {-2, {200, 736, 200}, {175, 536, 150}}, {-1, {300, 368, 200}, {250, 268, 150}},
       {0, {500, 184, 200}, {400, 134, 150}},  {1, {700, 122, 200}, {550, 89, 150}},
       {6, {3300, 23, 200}, {2500, 16, 150}},
   };
   ASSERT_EQ(ViewMargin(Wnd), 50);
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     ZoomTo(P, C.Zoom);
     const TViewRanges R = P.ScrollRanges(Wnd);
     EXPECT_EQ(R.Horizontal.Max, C.Horizontal.Max) << "zoom index " << C.Zoom;
@@ -217,7 +217,7 @@ TEST_F(PaperViewGeometry, ScrollRangesHoldTheZoomedCanvasAndBothMargins) {
 // the range a grey margin follows the canvas. The margins are filled before the canvas is
 // painted.
 TEST_F(PaperViewGeometry, ShowViewFillsTheMarginsSetsTheViewAndPaints) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Zoom;
     int PositionX, PositionY;
@@ -226,7 +226,7 @@ TEST_F(PaperViewGeometry, ShowViewFillsTheMarginsSetsTheViewAndPaints) {
   };
   const TTC* C = &P.Canvas();
   const TTC* V = &P.ViewSurface();
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"100 %, at the start", 0, 0, 0, 50, 50, 0, 0,
        {Grey(0, 0, 50, 150), Grey(0, 0, 200, 50), {TKind::Copy, C, 0, 0, 200, 150, 50, 50, 200, 150}}},
       {"100 %, inside", 0, 120, 70, 0, 0, 70, 20, {{TKind::Copy, C, 70, 20, 200, 150, 0, 0, 200, 150}}},
@@ -246,7 +246,7 @@ TEST_F(PaperViewGeometry, ShowViewFillsTheMarginsSetsTheViewAndPaints) {
        {Grey(0, 0, 50, 150), Grey(150, 0, 50, 150), Grey(0, 0, 200, 50), Grey(0, 125, 200, 25),
         {TKind::Copy, V, 0, 0, 200, 150, 0, 0, 200, 150}}},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     ZoomTo(P, K.Zoom);
     Wnd.Calls.clear();
     P.ShowView(Wnd, K.PositionX, K.PositionY);
@@ -260,13 +260,13 @@ TEST_F(PaperViewGeometry, ShowViewFillsTheMarginsSetsTheViewAndPaints) {
 
 // m + Trunc(C x Z) - Trunc(client / 2) on each axis.
 TEST_F(PaperViewGeometry, CentredPositionsPutThePointInTheMiddle) {
-  struct Case {
+  struct TCase {
     int Zoom;
     int X, Y;
     int WantX, WantY;
   };
-  const Case Cases[] = {{1, 100, 60, 100, 65}, {-2, 100, 60, -25, -10}, {6, 10, 3, 30, -1}};
-  for (const Case& C : Cases) {
+  const TCase Cases[] = {{1, 100, 60, 100, 65}, {-2, 100, 60, -25, -10}, {6, 10, 3, 30, -1}};
+  for (const TCase& C : Cases) {
     ZoomTo(P, C.Zoom);
     int PX = 0, PY = 0;
     P.CentredPositions(Wnd, C.X, C.Y, PX, PY);

@@ -13,10 +13,10 @@
 
 namespace {
 
-EventWriter SmallPainting() {
-  const Sample Stroke[] = {{5, 5, 200}, {20, 9, 700}, {30, 25, 1024}, {31, 26, 900}};
+TEventWriter SmallPainting() {
+  const TSample Stroke[] = {{5, 5, 200}, {20, 9, 700}, {30, 25, 1024}, {31, 26, 900}};
   const TPoint Hill[] = {{0, 40}, {30, 20}, {60, 40}};
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(60, 40).PaperColour(0xEEDDCC).FillRect(0, 0, 0, 60, 20, 0x87CEEB);
   W.FillPolygon(0, 0x228B22, Hill).AddLayer(1).StrokeRecord(0, SolidBrush(1, 3, 0x303030), Stroke);
   W.LayerOpacity(1, 128).UndoLayer(0).End();
@@ -25,25 +25,25 @@ EventWriter SmallPainting() {
 
 // Strokes of every tool at radii from below a pixel to past a tile, hard and soft, with and
 // without pressure, on three layers, crossing tile and canvas edges.
-EventWriter EveryToolPainting() {
-  EventWriter W;
+TEventWriter EveryToolPainting() {
+  TEventWriter W;
   W.CanvasSetUp(200, 150).FillRect(0, 0, 0, 200, 90, 0x87CEEB).AddLayer(1).AddLayer(2);
   const float Radii[] = {0.6f, 1.5f, 2.5f, 5, 12, 40};
   int K = 0;
   for (std::uint8_t Tool = 0; Tool <= 4; ++Tool)
     for (const float R : Radii) {
-      BrushBlock B = SolidBrush(static_cast<std::uint8_t>(K % 3), R, 0x305070 + 0x102030 * K);
+      TBrushBlock B = SolidBrush(static_cast<std::uint8_t>(K % 3), R, 0x305070 + 0x102030 * K);
       B.Flags = static_cast<std::uint8_t>(K % 8);
       B.MinSizePercent = Fixed88(20);
       B.MixPercent = Fixed88(15 * (K % 7));
       B.FollowPercent = Fixed88(40);
       B.FadeLength = Fixed88(1);
       const auto At = [&](int X, int Y, int P) {
-        return Sample{static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y),
-                      static_cast<std::int16_t>(P)};
+        return TSample{static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y),
+                       static_cast<std::int16_t>(P)};
       };
-      const Sample Path[] = {At(-10 + 7 * K, 5 + 4 * K, 300), At(60 + 3 * K, 70, 1024),
-                             At(130, 140 - 2 * K, 700), At(210, 60 + K, 900)};
+      const TSample Path[] = {At(-10 + 7 * K, 5 + 4 * K, 300), At(60 + 3 * K, 70, 1024),
+                              At(130, 140 - 2 * K, 700), At(210, 60 + K, 900)};
       W.StrokeRecord(Tool, B, Path);
       if (++K % 5 == 0) W.UndoLayer(static_cast<std::uint8_t>(K % 3));
     }
@@ -53,8 +53,8 @@ EventWriter EveryToolPainting() {
 // The row forms and vector kernels give the replay of the reference path: the same canvas,
 // layer pixels, tiles and memory.
 TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
-  const EventWriter W = EveryToolPainting();
-  const auto Replayed = [&W](KernelPath P) {
+  const TEventWriter W = EveryToolPainting();
+  const auto Replayed = [&W](TKernelPath P) {
     const TKernelPathScope Path(P);
     auto R = std::make_unique<TReplay>();
     EXPECT_TRUE(R->OpenBytes(W.Bytes()));
@@ -62,9 +62,9 @@ TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
     EXPECT_EQ(R->State(), TReplayState::Ended);
     return R;
   };
-  const auto Want = Replayed(KernelPath::Reference);
+  const auto Want = Replayed(TKernelPath::Reference);
   const TLayerMng& WantLayers = *Want->Paper().LayerMng();
-  for (const KernelPath P : {KernelPath::Fast, KernelPath::Wide}) {
+  for (const TKernelPath P : {TKernelPath::Fast, TKernelPath::Wide}) {
     const auto Got = Replayed(P);
     const TLayerMng& GotLayers = *Got->Paper().LayerMng();
     EXPECT_TRUE(SameBitmap(Got->Paper().Canvas(), Want->Paper().Canvas()));
@@ -81,7 +81,7 @@ TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
 }
 
 TEST(Replay, RunsLikeTheMainWindowsLoop) {
-  const EventWriter W = SmallPainting();
+  const TEventWriter W = SmallPainting();
   TStepper S(W);
   int Calls = 0;
   bool Refresh = false;
@@ -103,7 +103,7 @@ TEST(Replay, RunsLikeTheMainWindowsLoop) {
 }
 
 TEST(Replay, EveryStepThatNeedsRefreshIsComposited) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(30, 20).FillLayer(0, 0x102030).LayerOpacity(0, 0).End();
   TReplay R;
   ASSERT_TRUE(R.OpenBytes(W.Bytes()));
@@ -118,7 +118,7 @@ TEST(Replay, EveryStepThatNeedsRefreshIsComposited) {
 }
 
 TEST(Replay, StopsAnywhere) {
-  const EventWriter W = SmallPainting();
+  const TEventWriter W = SmallPainting();
   TReplay Full;
   ASSERT_TRUE(Full.OpenBytes(W.Bytes()));
   for (int Steps = 1; Full.Playing(); ++Steps) {
@@ -133,7 +133,7 @@ TEST(Replay, StopsAnywhere) {
 }
 
 TEST(Replay, LockedFilesAndWindows) {
-  EventWriter W;
+  TEventWriter W;
   W.LockMarkers().CanvasSetUp(30, 20).StraightStroke(SolidBrush(0, 2, 0), 0, 1, 1, 20, 1).End();
   TRecordingWindow Wnd;
   TReplay R;
@@ -146,7 +146,7 @@ TEST(Replay, LockedFilesAndWindows) {
 }
 
 TEST(Replay, BrokenFilesDoNotStart) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(30, 20).Code(7).End();
   TReplay R;
   EXPECT_FALSE(R.OpenBytes(W.Bytes()));
@@ -159,7 +159,7 @@ TEST(Replay, BrokenFilesDoNotStart) {
 }
 
 TEST(Replay, OpensFiles) {
-  const EventWriter W = SmallPainting();
+  const TEventWriter W = SmallPainting();
   const std::string Name = testing::TempDir() + "replay_test.vur";
   ASSERT_TRUE(W.SaveToFile(Name));
   TReplay FromFile, FromBytes;
@@ -173,8 +173,8 @@ TEST(Replay, OpensFiles) {
 }
 
 // A stroke that paints every tile of a W x H canvas, row after row.
-std::vector<Sample> SweepOver(int W, int H) {
-  std::vector<Sample> Samples;
+std::vector<TSample> SweepOver(int W, int H) {
+  std::vector<TSample> Samples;
   for (int Y = 0; Y < H + 32; Y += 32)
     for (int X = 0; X < W + 16; X += 16)
       Samples.push_back({static_cast<std::int16_t>((Y / 32) % 2 ? W - X : X),
@@ -184,8 +184,8 @@ std::vector<Sample> SweepOver(int W, int H) {
 
 TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
   // Each swept 640 x 480 layer holds 10 x 8 tiles of its own, 1.25 MiB.
-  const std::vector<Sample> Sweep = SweepOver(640, 480);
-  EventWriter W;
+  const std::vector<TSample> Sweep = SweepOver(640, 480);
+  TEventWriter W;
   W.CanvasSetUp(640, 480);
   for (int L = 0; L < 6; ++L)
     W.AddLayer(0).StrokeRecord(0, SolidBrush(static_cast<std::uint8_t>(L + 1), 20, 0x405060),
@@ -212,7 +212,7 @@ TEST(Replay, StopsCleanlyAtTheMemoryBudget) {
 TEST(Replay, AStepThatWouldPassTheBudgetEndsTheReplayInsideIt) {
   // The polygon fills every tile of the canvas and of the selection mask in one step, each
   // with pixels of its own.
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(2048, 2048).FillRect(0, 0, 0, 10, 10, 0x102030);
   W.FillPolygon(0, 0x405060, CombOutline(2048));
   W.FillRect(0, 0, 0, 10, 10, 0x102030).End();
@@ -232,11 +232,11 @@ TEST(Replay, AStepThatWouldPassTheBudgetEndsTheReplayInsideIt) {
 TEST(Replay, WholeStackEditsOfEmptyLayersFitASmallBudget) {
   // Every tile of 24 inverted empty layers turns black: a tile inside and three along the
   // edges per layer hold all of them, where one each would need 24 x 33 x 33 x 16 KiB.
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(2047, 2047);
   for (int L = 0; L < 23; ++L) W.AddLayer(0);
-  W.EditVisibleLayers(VisibleLayersEdit::Invert).EditVisibleLayers(VisibleLayersEdit::Rotate180);
-  W.EditVisibleLayers(VisibleLayersEdit::FlipVertical).End();
+  W.EditVisibleLayers(TVisibleLayersEdit::Invert).EditVisibleLayers(TVisibleLayersEdit::Rotate180);
+  W.EditVisibleLayers(TVisibleLayersEdit::FlipVertical).End();
   TReplay R(4u << 20);
   ASSERT_TRUE(R.OpenBytes(W.Bytes()));
   R.Run();

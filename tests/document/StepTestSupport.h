@@ -22,7 +22,7 @@ struct TStepper {
   TRecordingWindow Wnd;
 
   // The packet holds the written stream, which must pass validation.
-  explicit TStepper(const EventWriter& Writer) {
+  explicit TStepper(const TEventWriter& Writer) {
     TMyMemory Source(static_cast<int>(Writer.Size()));
     Source.Write(Writer.Bytes().data(), static_cast<int>(Writer.Size()));
     Source.Rewind();
@@ -44,8 +44,8 @@ struct TStepper {
 };
 
 // A brush that paints solid discs: no pressure flags, full opacity.
-inline BrushBlock SolidBrush(std::uint8_t Layer, float Radius, std::uint32_t Colour) {
-  BrushBlock B;
+inline TBrushBlock SolidBrush(std::uint8_t Layer, float Radius, std::uint32_t Colour) {
+  TBrushBlock B;
   B.Layer = Layer;
   B.Colour = Colour;
   B.BrushSize = Fixed88(Radius);

@@ -91,17 +91,17 @@ std::uint32_t ExactView(const TTC& Src, const TTC& Dst, int CX, int CY, int K, i
 TEST(Surface, RenderViewOfTheZoomedOutViews) {
   TTCDC Src;
   FillCoded(Src, 100, 100);
-  struct Case {
+  struct TCase {
     const char* Name;
     int CX, CY, K;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"50 % about the centre", 50, 50, 2},
       {"25 % about the centre", 50, 50, 4},
       {"50 % about the origin", 0, 0, 2},
       {"25 % far right", 120, 10, 4},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TTC Dst;
     Dst.SetSize(40, 30);
     Src.RenderView(Dst, C.CX, C.CY, 0.0f, static_cast<float>(C.K));
@@ -162,17 +162,17 @@ void ReferenceViewRect(const TTC& Src, TTC& Dst, int CX, int CY, int X0, int Y0,
 TEST(Surface, RenderViewRectWritesOnlyItsRectangleInsideTheDestination) {
   TTCDC Src;
   FillCoded(Src, 100, 100);
-  struct Case {
+  struct TCase {
     const char* Name;
     int X0, Y0, Cols, Rows;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"inside", 5, 6, 10, 7},       {"over the top-left corner", -5, -5, 12, 9},
       {"over the bottom-right", 35, 25, 10, 10}, {"wider than the destination", -100, 3, 300, 2},
       {"entirely outside", 50, 40, 5, 5},          {"empty", 10, 10, 0, 0},
   };
   const std::uint32_t Untouched = 0x00C0FFEEu;
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TTC Full;
     Full.SetSize(40, 30);
     Src.RenderView(Full, 50, 50, 0.0f, 2.0f);

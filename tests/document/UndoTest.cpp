@@ -22,14 +22,14 @@ struct TRect {
 // A canvas record that makes the 256 x 100 canvas larger.
 struct TCanvasChange {
   const char* Name;
-  std::function<void(EventWriter&)> Write;
+  std::function<void(TEventWriter&)> Write;
 };
 
 // A record that takes a snapshot of a rectangle before it paints; Rect says which one once
 // the record has been replayed.
 struct TSnapshotRecord {
   const char* Name;
-  std::function<void(EventWriter&)> Write;
+  std::function<void(TEventWriter&)> Write;
   std::function<TRect(const TStepper&)> Rect;
 };
 
@@ -37,7 +37,7 @@ TRect Fixed(int X, int Y, int W, int H) { return {X, Y, W, H}; }
 
 TSnapshotRecord FillRecord(const char* Name, TRect R) {
   return {Name,
-          [R](EventWriter& W) {
+          [R](TEventWriter& W) {
             W.FillRect(0, static_cast<std::int16_t>(R.X), static_cast<std::int16_t>(R.Y),
                        static_cast<std::int16_t>(R.W), static_cast<std::int16_t>(R.H), Painted);
           },
@@ -53,14 +53,14 @@ TRect SlotRect(const TLayer& L, int Slot) {
 // Undo restores the whole rectangle of its snapshot, also where the canvas has grown over
 // it since; everything outside keeps the pixels it had before the undo.
 TEST(Undo, RestoresTheWholeSnapshotAfterTheCanvasGrew) {
-  const Sample Low[] = {{20, 90, 1024}, {120, 96, 1024}, {230, 99, 1024}};
+  const TSample Low[] = {{20, 90, 1024}, {120, 96, 1024}, {230, 99, 1024}};
   const TSnapshotRecord Records[] = {
       FillRecord("fill beyond the bottom edge", Fixed(0, 0, 256, 200)),
       FillRecord("fill from far above the left", Fixed(-30000, -30000, 32767, 32767)),
       FillRecord("fill wholly outside", Fixed(-32768, -32768, 32767, 32767)),
       FillRecord("fill far beyond the corner", Fixed(200, 90, 32767, 32767)),
       {"stroke across the bottom edge",
-       [&Low](EventWriter& W) { W.StrokeRecord(0, SolidBrush(0, 30, 0x2050A0), Low); },
+       [&Low](TEventWriter& W) { W.StrokeRecord(0, SolidBrush(0, 30, 0x2050A0), Low); },
        [](const TStepper& S) {
          int L = 0, T = 0, R = 0, B = 0;
          S.Stroke.GetStrokeRect(L, T, R, B);
@@ -68,15 +68,16 @@ TEST(Undo, RestoresTheWholeSnapshotAfterTheCanvasGrew) {
        }},
   };
   const TCanvasChange Changes[] = {
-      {"resize", [](EventWriter& W) { W.CanvasResize(256, 256, 0); }},
-      {"scale", [](EventWriter& W) { W.CanvasScale(256, 256); }},
-      {"clockwise turn", [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); }},
-      {"anticlockwise turn", [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }},
+      {"resize", [](TEventWriter& W) { W.CanvasResize(256, 256, 0); }},
+      {"scale", [](TEventWriter& W) { W.CanvasScale(256, 256); }},
+      {"clockwise turn", [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Clockwise); }},
+      {"anticlockwise turn",
+       [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Anticlockwise); }},
   };
   for (const TSnapshotRecord& Record : Records)
     for (const TCanvasChange& Change : Changes) {
       const std::string Name = std::string(Record.Name) + ", then " + Change.Name;
-      EventWriter W;
+      TEventWriter W;
       W.CanvasSetUp(256, 100).FillRect(0, 5, 5, 10, 10, Square & 0xFFFFFF);
       Record.Write(W);
       Change.Write(W);

@@ -13,7 +13,7 @@ namespace {
 // buffer; that also lets them decode values the scan would refuse.
 class EventDecode : public testing::Test {
 protected:
-  void Load(const EventWriter& W) {
+  void Load(const TEventWriter& W) {
     TMyMemory& B = Packet.Buffer();
     B.Clear();
     B.Write(W.Bytes().data(), static_cast<int>(W.Size()));
@@ -31,9 +31,9 @@ protected:
 };
 
 TEST_F(EventDecode, StrokeSamplesAreScaledCoordinatesAndPressureOver1024) {
-  const Sample Samples[] = {{-5, 10, 512}, {-32768, 32767, -1024}, {0, 0, 1023}};
-  EventWriter W;
-  W.StrokeRecord(0, BrushBlock{}, Samples).End();
+  const TSample Samples[] = {{-5, 10, 512}, {-32768, 32767, -1024}, {0, 0, 1023}};
+  TEventWriter W;
+  W.StrokeRecord(0, TBrushBlock{}, Samples).End();
   Load(W);
   ASSERT_EQ(Packet.ReadCode(), 0);
   float X = 0, Y = 0, P = 0;
@@ -51,8 +51,8 @@ TEST_F(EventDecode, StrokeSamplesAreScaledCoordinatesAndPressureOver1024) {
 }
 
 TEST_F(EventDecode, FurtherSamplesKeepTheStrokeOpenUntilTheLast) {
-  EventWriter W;
-  W.StrokeRecord(1, BrushBlock{}, std::vector<Sample>(4)).End();
+  TEventWriter W;
+  W.StrokeRecord(1, TBrushBlock{}, std::vector<TSample>(4)).End();
   Load(W);
   ASSERT_EQ(Packet.ReadCode(), 1);
   float X, Y, P;
@@ -69,8 +69,8 @@ TEST_F(EventDecode, FurtherSamplesKeepTheStrokeOpenUntilTheLast) {
 }
 
 TEST_F(EventDecode, AStrokeWithoutFurtherSamplesNeverEntersTheStroke) {
-  EventWriter W;
-  W.StrokeRecord(0, BrushBlock{}, std::vector<Sample>(1)).AddLayer(2).End();
+  TEventWriter W;
+  W.StrokeRecord(0, TBrushBlock{}, std::vector<TSample>(1)).AddLayer(2).End();
   Load(W);
   ASSERT_EQ(Packet.ReadCode(), 0);
   float X, Y, P;
@@ -81,16 +81,16 @@ TEST_F(EventDecode, AStrokeWithoutFurtherSamplesNeverEntersTheStroke) {
 }
 
 TEST_F(EventDecode, TheBrushBlockGoesThroughTheStrokesSetters) {
-  struct Case {
+  struct TCase {
     const char* Name;
-    BrushBlock Brush;
+    TBrushBlock Brush;
     // Expected stroke fields.
     int Layer;
     std::uint32_t Colour;
     bool PressureSize, PressureOpacity, SoftEdge;
     float MinSize, Radius, Gamma, Mix, Follow, Fade;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"typical", {3, 0x123456, 0x07, 0x3200, 0x0280, 0x0100, 0x0080, 0x0040, 0x0300},
        3, 0x123456, true, true, true, 50.0f, 2.5f, 1.0f, 0.5f, 0.25f, 3.0f},
       {"only bit 1 and ignored bits", {255, 0xFFFFFF, 0xFA, 0, 0xFFFF, 0x0700, 0, 0, 0},
@@ -99,9 +99,9 @@ TEST_F(EventDecode, TheBrushBlockGoesThroughTheStrokesSetters) {
        0, 0, true, false, true, 65535.0f / 256.0f, 0.1f, 0.01f, 65535.0f / 256.0f,
        1.0f / 256.0f, 2.0f / 256.0f},
   };
-  for (const Case& C : Cases) {
-    EventWriter W;
-    W.StrokeRecord(2, C.Brush, std::vector<Sample>(1)).End();
+  for (const TCase& C : Cases) {
+    TEventWriter W;
+    W.StrokeRecord(2, C.Brush, std::vector<TSample>(1)).End();
     Load(W);
     ASSERT_EQ(Packet.ReadCode(), 2);
     Stroke.SetToolKind(2);
@@ -124,12 +124,12 @@ TEST_F(EventDecode, TheBrushBlockGoesThroughTheStrokesSetters) {
 }
 
 TEST_F(EventDecode, AStraightStrokeTakesOnlyToolKindsZeroToFour) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::int16_t Kind;
     TToolKind Expected;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"pen", 0, TToolKind::Pen},
       {"soften", 4, TToolKind::Soften},
       {"eraser", 3, TToolKind::Eraser},
@@ -138,9 +138,9 @@ TEST_F(EventDecode, AStraightStrokeTakesOnlyToolKindsZeroToFour) {
       {"-1 keeps", -1, TToolKind::Mixer},
       {"256 keeps (low byte 0)", 256, TToolKind::Mixer},
   };
-  for (const Case& C : Cases) {
-    EventWriter W;
-    W.StraightStroke(BrushBlock{.Layer = 6}, C.Kind, -10, 20, 30000, -30000).End();
+  for (const TCase& C : Cases) {
+    TEventWriter W;
+    W.StraightStroke(TBrushBlock{.Layer = 6}, C.Kind, -10, 20, 30000, -30000).End();
     Load(W);
     ASSERT_EQ(Packet.ReadCode(), EventCode::StraightStroke);
     Stroke.SetToolKind(1);
@@ -157,7 +157,7 @@ TEST_F(EventDecode, AStraightStrokeTakesOnlyToolKindsZeroToFour) {
 TEST_F(EventDecode, PolygonCountsAreUnsigned) {
   std::vector<TPoint> Written(0x8000);
   for (int I = 0; I < 0x8000; ++I) Written[I] = {I - 16384, 7 - I};
-  EventWriter W;
+  TEventWriter W;
   W.ErasePolygon(5, Written).FillPolygon(200, 0xABCDEF, std::span(Written).first(3)).End();
   Load(W);
   std::vector<TPoint> Points(65535);
@@ -179,7 +179,7 @@ TEST_F(EventDecode, PolygonCountsAreUnsigned) {
 }
 
 TEST_F(EventDecode, RectanglesOffsetsAndColours) {
-  EventWriter W;
+  TEventWriter W;
   W.EraseRect(1, -1, -2, 300, 400).FillRect(2, 5, 6, 7, 8, 0x123456).FillLayer(3, 0x00FF00);
   W.OffsetLayer(4, -32768, 32767).PaperColour(0xFEDCBA).End();
   Load(W);
@@ -206,7 +206,7 @@ TEST_F(EventDecode, RectanglesOffsetsAndColours) {
 }
 
 TEST_F(EventDecode, CanvasSizesAreUnsigned) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(65535, 256).CanvasScale(1, 0).CanvasResize(40000, 3, 8).End();
   Load(W);
   std::uint16_t Width, Height;
@@ -228,7 +228,7 @@ TEST_F(EventDecode, CanvasSizesAreUnsigned) {
 }
 
 TEST_F(EventDecode, LayerOperands) {
-  EventWriter W;
+  TEventWriter W;
   W.DeleteLayer(7).MoveLayer(2, 250).LayerOpacity(3, 128).End();
   Load(W);
   int A = -1, B = -1;
@@ -249,7 +249,7 @@ TEST_F(EventDecode, LayerOperands) {
 TEST_F(EventDecode, VisibilityIsTrueOnlyForOne) {
   const std::pair<std::uint8_t, bool> Cases[] = {{0, false}, {1, true}, {2, false}, {255, false}};
   for (const auto& [Byte, Visible] : Cases) {
-    EventWriter W;
+    TEventWriter W;
     W.LayerVisibility(9, Byte).End();
     Load(W);
     ASSERT_EQ(Packet.ReadCode(), EventCode::LayerVisibility);
@@ -265,7 +265,7 @@ TEST_F(EventDecode, VisibilityIsTrueOnlyForOne) {
 TEST_F(EventDecode, ModesOutsideZeroToThreeAreConsumedButNotDelivered) {
   const std::pair<std::uint8_t, int> Cases[] = {{0, 0}, {3, 3}, {4, -1}, {7, -1}, {255, -1}};
   for (const auto& [Byte, Expected] : Cases) {
-    EventWriter W;
+    TEventWriter W;
     W.AddLayer(Byte).LayerMode(12, Byte).End();
     Load(W);
     int Mode = -1, Layer = -1;
@@ -282,7 +282,7 @@ TEST_F(EventDecode, ModesOutsideZeroToThreeAreConsumedButNotDelivered) {
 }
 
 TEST_F(EventDecode, ProgressFollowsTheCursorAfterALoad) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(8, 8).AddLayer(0).LockMarkers().End();  // 6 + 3 + 32 + 2 = 43 bytes
   TMyMemory Source(8);
   Source.Write(W.Bytes().data(), static_cast<int>(W.Size()));

@@ -15,14 +15,14 @@
 
 namespace {
 
-using Build = std::function<void(EventWriter&)>;
+using Build = std::function<void(TEventWriter&)>;
 
-struct Verdict {
+struct TVerdict {
   bool Valid = false;
   bool Locked = false;
   TScanFault Fault = TScanFault::None;
   int Offset = 0;
-  friend bool operator==(const Verdict&, const Verdict&) = default;
+  friend bool operator==(const TVerdict&, const TVerdict&) = default;
 };
 
 const char* FaultName(TScanFault F) {
@@ -39,7 +39,7 @@ const char* FaultName(TScanFault F) {
   return "?";
 }
 
-std::ostream& operator<<(std::ostream& Os, const Verdict& V) {
+std::ostream& operator<<(std::ostream& Os, const TVerdict& V) {
   return Os << (V.Valid ? "valid" : "broken") << (V.Locked ? ", locked" : "") << ", fault "
             << FaultName(V.Fault) << " at " << V.Offset;
 }
@@ -49,7 +49,7 @@ void LoadSource(TMyMemory& Source, const std::vector<std::uint8_t>& Bytes) {
   Source.Rewind();
 }
 
-Verdict ScanBytes(const std::vector<std::uint8_t>& Bytes, TScanReport* Report = nullptr) {
+TVerdict ScanBytes(const std::vector<std::uint8_t>& Bytes, TScanReport* Report = nullptr) {
   TMyMemory Source(16);
   LoadSource(Source, Bytes);
   TEventPacket Packet;
@@ -68,8 +68,8 @@ Verdict ScanBytes(const std::vector<std::uint8_t>& Bytes, TScanReport* Report = 
   bool BytesLocked = true;
   TScanReport BytesReport;
   EXPECT_EQ(FromBytes.LoadFromBytes(Bytes, BytesLocked, &BytesReport), Valid);
-  EXPECT_EQ((Verdict{Valid, BytesLocked, BytesReport.Fault, BytesReport.Offset}),
-            (Verdict{Valid, Locked, R.Fault, R.Offset}));
+  EXPECT_EQ((TVerdict{Valid, BytesLocked, BytesReport.Fault, BytesReport.Offset}),
+            (TVerdict{Valid, Locked, R.Fault, R.Offset}));
   if (Valid) {
     EXPECT_EQ(std::vector<std::uint8_t>(FromBytes.Buffer().Memory(),
                                         FromBytes.Buffer().Memory() + FromBytes.Buffer().Size()),
@@ -78,142 +78,142 @@ Verdict ScanBytes(const std::vector<std::uint8_t>& Bytes, TScanReport* Report = 
   return {Valid, Locked, R.Fault, R.Offset};
 }
 
-Verdict ScanWritten(const Build& Write) {
-  EventWriter W;
+TVerdict ScanWritten(const Build& Write) {
+  TEventWriter W;
   Write(W);
   return ScanBytes(W.Bytes());
 }
 
-constexpr Verdict Good{true, false, TScanFault::None, 0};
-constexpr Verdict GoodLocked{true, true, TScanFault::None, 0};
-constexpr Verdict Broken(TScanFault Fault, int Offset) { return {false, false, Fault, Offset}; }
+constexpr TVerdict Good{true, false, TScanFault::None, 0};
+constexpr TVerdict GoodLocked{true, true, TScanFault::None, 0};
+constexpr TVerdict Broken(TScanFault Fault, int Offset) { return {false, false, Fault, Offset}; }
 
-const BrushBlock Brush{};
+const TBrushBlock Brush{};
 
-struct StreamCase {
+struct TStreamCase {
   const char* Name;
   Build Write;
-  Verdict Expected;
+  TVerdict Expected;
 };
 
-void ExpectVerdicts(std::span<const StreamCase> Cases) {
-  for (const StreamCase& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
+void ExpectVerdicts(std::span<const TStreamCase> Cases) {
+  for (const TStreamCase& C : Cases) EXPECT_EQ(ScanWritten(C.Write), C.Expected) << C.Name;
 }
 
 TEST(EventScan, StreamStructure) {
-  const std::vector<Sample> ThreeSamples(3);
+  const std::vector<TSample> ThreeSamples(3);
   const std::vector<TPoint> Points40000(40000, TPoint{1, 2});
-  const StreamCase Cases[] = {
-      {"empty", [](EventWriter&) {}, Broken(TScanFault::MissingEnd, 0)},
-      {"set-up without end", [](EventWriter& W) { W.CanvasSetUp(8, 8); },
+  const TStreamCase Cases[] = {
+      {"empty", [](TEventWriter&) {}, Broken(TScanFault::MissingEnd, 0)},
+      {"set-up without end", [](TEventWriter& W) { W.CanvasSetUp(8, 8); },
        Broken(TScanFault::MissingEnd, 6)},
-      {"set-up and end", [](EventWriter& W) { W.CanvasSetUp(8, 8).End(); }, Good},
-      {"alternative set-up first", [](EventWriter& W) { W.AlternativeSetUp(8, 8).End(); }, Good},
+      {"set-up and end", [](TEventWriter& W) { W.CanvasSetUp(8, 8).End(); }, Good},
+      {"alternative set-up first", [](TEventWriter& W) { W.AlternativeSetUp(8, 8).End(); }, Good},
       {"alternative set-up, then set-up",
-       [](EventWriter& W) { W.AlternativeSetUp(8, 8).CanvasSetUp(9, 9).End(); }, Good},
+       [](TEventWriter& W) { W.AlternativeSetUp(8, 8).CanvasSetUp(9, 9).End(); }, Good},
       {"one stray byte after the last record",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).Byte(0xFF); }, Broken(TScanFault::CutShort, 6)},
-      {"garbage after the end", [](EventWriter& W) { W.CanvasSetUp(8, 8).End().Code(999).Byte(1); },
-       Good},
-      {"canvas scale first", [](EventWriter& W) { W.CanvasScale(8, 8).End(); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).Byte(0xFF); }, Broken(TScanFault::CutShort, 6)},
+      {"garbage after the end",
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).End().Code(999).Byte(1); }, Good},
+      {"canvas scale first", [](TEventWriter& W) { W.CanvasScale(8, 8).End(); },
        Broken(TScanFault::FirstNotCanvas, 0)},
-      {"canvas resize first", [](EventWriter& W) { W.CanvasResize(8, 8, 0).End(); },
+      {"canvas resize first", [](TEventWriter& W) { W.CanvasResize(8, 8, 0).End(); },
        Broken(TScanFault::FirstNotCanvas, 0)},
-      {"layer record first", [](EventWriter& W) { W.AddLayer(0).CanvasSetUp(8, 8).End(); },
+      {"layer record first", [](TEventWriter& W) { W.AddLayer(0).CanvasSetUp(8, 8).End(); },
        Broken(TScanFault::FirstNotCanvas, 0)},
-      {"end record first", [](EventWriter& W) { W.End(); }, Broken(TScanFault::FirstNotCanvas, 0)},
-      {"markers, then end", [](EventWriter& W) { W.LockMarkers().End(); },
+      {"end record first", [](TEventWriter& W) { W.End(); }, Broken(TScanFault::FirstNotCanvas, 0)},
+      {"markers, then end", [](TEventWriter& W) { W.LockMarkers().End(); },
        Broken(TScanFault::FirstNotCanvas, 32)},
-      {"cut-short layer record first", [](EventWriter& W) { W.Code(EventCode::AddLayer); },
+      {"cut-short layer record first", [](TEventWriter& W) { W.Code(EventCode::AddLayer); },
        Broken(TScanFault::CutShort, 0)},
-      {"unknown code", [](EventWriter& W) { W.CanvasSetUp(8, 8).Code(5).End(); },
+      {"unknown code", [](TEventWriter& W) { W.CanvasSetUp(8, 8).Code(5).End(); },
        Broken(TScanFault::UnknownCode, 6)},
       {"stroke without further samples",
-       [](EventWriter& W) {
-         W.CanvasSetUp(8, 8).StrokeRecord(0, Brush, std::vector<Sample>(1)).End();
+       [](TEventWriter& W) {
+         W.CanvasSetUp(8, 8).StrokeRecord(0, Brush, std::vector<TSample>(1)).End();
        },
        Good},
       {"stroke announcing more samples than follow",
-       [&](EventWriter& W) {
+       [&](TEventWriter& W) {
          W.CanvasSetUp(8, 8).StrokeHeader(1, Brush, {}, 3).Samples(ThreeSamples).Truncate(1);
        },
        Broken(TScanFault::CutShort, 6)},
       {"stroke cut inside its count",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).StrokeHeader(4, Brush, {}, 0).Truncate(1); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).StrokeHeader(4, Brush, {}, 0).Truncate(1); },
        Broken(TScanFault::CutShort, 6)},
       {"erase polygon cut inside its count",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).ErasePolygon(0, {}).Truncate(1); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).ErasePolygon(0, {}).Truncate(1); },
        Broken(TScanFault::CutShort, 6)},
       {"fill polygon cut inside its points",
-       [&](EventWriter& W) {
+       [&](TEventWriter& W) {
          W.CanvasSetUp(8, 8).FillPolygon(0, 0, std::span(Points40000).first(2)).Truncate(1);
        },
        Broken(TScanFault::CutShort, 6)},
       {"polygon of 40000 points (unsigned count)",
-       [&](EventWriter& W) { W.CanvasSetUp(8, 8).FillPolygon(0, 0, Points40000).End(); }, Good},
+       [&](TEventWriter& W) { W.CanvasSetUp(8, 8).FillPolygon(0, 0, Points40000).End(); }, Good},
       {"canvas resize without its anchor",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(9, 9, 0).Truncate(1); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(9, 9, 0).Truncate(1); },
        Broken(TScanFault::CutShort, 6)},
   };
   ExpectVerdicts(Cases);
 }
 
 TEST(EventScan, StrokeWithoutFurtherSamplesIs27Bytes) {
-  EventWriter W;
-  W.StrokeRecord(0, Brush, std::vector<Sample>(1));
+  TEventWriter W;
+  W.StrokeRecord(0, Brush, std::vector<TSample>(1));
   EXPECT_EQ(W.Size(), 27u);
 }
 
 TEST(EventScan, LockMarkersMustBeAllPresentOrAllAbsent) {
-  const auto AllButLast = [](EventWriter& W) {
+  const auto AllButLast = [](TEventWriter& W) {
     for (int N = 0; N < 15; ++N) W.LockMarker(N);
   };
-  const StreamCase Cases[] = {
+  const TStreamCase Cases[] = {
       {"all sixteen before the set-up",
-       [](EventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).End(); }, GoodLocked},
+       [](TEventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).End(); }, GoodLocked},
       {"all sixteen scattered, repeated, backwards",
-       [](EventWriter& W) {
+       [](TEventWriter& W) {
          W.LockMarker(15).CanvasSetUp(8, 8);
          for (int N = 15; N >= 0; --N) W.LockMarker(N).AddLayer(0).LockMarker(3);
          W.End();
        },
        GoodLocked},
       {"0..14 without 15",
-       [&](EventWriter& W) {
+       [&](TEventWriter& W) {
          AllButLast(W);
          W.CanvasSetUp(8, 8).End();
        },
        Broken(TScanFault::IncompleteMarkers, 0)},
-      {"a single marker", [](EventWriter& W) { W.CanvasSetUp(8, 8).LockMarker(7).End(); },
+      {"a single marker", [](TEventWriter& W) { W.CanvasSetUp(8, 8).LockMarker(7).End(); },
        Broken(TScanFault::IncompleteMarkers, 0)},
       {"a code just past the markers",
-       [](EventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).Code(784).End(); },
+       [](TEventWriter& W) { W.LockMarkers().CanvasSetUp(8, 8).Code(784).End(); },
        Broken(TScanFault::UnknownCode, 38)},
   };
   ExpectVerdicts(Cases);
 }
 
 TEST(EventScan, CanvasEdgesAbove6399AreRefusedInEverySizeRecord) {
-  const StreamCase Cases[] = {
-      {"set-up 6399 x 6399", [](EventWriter& W) { W.CanvasSetUp(6399, 6399).End(); }, Good},
-      {"set-up width 6400", [](EventWriter& W) { W.CanvasSetUp(6400, 1).End(); },
+  const TStreamCase Cases[] = {
+      {"set-up 6399 x 6399", [](TEventWriter& W) { W.CanvasSetUp(6399, 6399).End(); }, Good},
+      {"set-up width 6400", [](TEventWriter& W) { W.CanvasSetUp(6400, 1).End(); },
        Broken(TScanFault::CanvasTooLarge, 0)},
-      {"set-up height 65535", [](EventWriter& W) { W.CanvasSetUp(1, 65535).End(); },
+      {"set-up height 65535", [](TEventWriter& W) { W.CanvasSetUp(1, 65535).End(); },
        Broken(TScanFault::CanvasTooLarge, 0)},
-      {"alternative set-up width 6400", [](EventWriter& W) { W.AlternativeSetUp(6400, 8).End(); },
+      {"alternative set-up width 6400", [](TEventWriter& W) { W.AlternativeSetUp(6400, 8).End(); },
        Broken(TScanFault::CanvasTooLarge, 0)},
       {"later set-up height 6400",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasSetUp(8, 6400).End(); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).CanvasSetUp(8, 6400).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
       {"resize to 6399",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(6399, 6399, 4).End(); }, Good},
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(6399, 6399, 4).End(); }, Good},
       {"resize height 6400",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(10, 6400, 4).End(); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).CanvasResize(10, 6400, 4).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
-      {"scale width 6400", [](EventWriter& W) { W.CanvasSetUp(8, 8).CanvasScale(6400, 10).End(); },
+      {"scale width 6400", [](TEventWriter& W) { W.CanvasSetUp(8, 8).CanvasScale(6400, 10).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
       {"alternative set-up later, height 7000",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).AlternativeSetUp(8, 7000).End(); },
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).AlternativeSetUp(8, 7000).End(); },
        Broken(TScanFault::CanvasTooLarge, 6)},
   };
   ExpectVerdicts(Cases);
@@ -222,69 +222,69 @@ TEST(EventScan, CanvasEdgesAbove6399AreRefusedInEverySizeRecord) {
 // Every valid code with the payload length the format gives it: whole it passes, one byte
 // short it is cut short.
 TEST(EventScan, EveryCodeHasItsPayloadLength) {
-  struct Case {
+  struct TCase {
     const char* Name;
     Build Write;
     std::size_t Payload;
   };
-  const std::vector<Sample> Samples3(3);
+  const std::vector<TSample> Samples3(3);
   const std::vector<TPoint> Points2(2);
-  std::vector<Case> Cases = {
-      {"add layer", [](EventWriter& W) { W.AddLayer(0); }, 1},
-      {"delete layer", [](EventWriter& W) { W.DeleteLayer(0); }, 1},
-      {"merge visible", [](EventWriter& W) { W.MergeVisible(); }, 0},
-      {"duplicate layer", [](EventWriter& W) { W.DuplicateLayer(0); }, 1},
-      {"move layer", [](EventWriter& W) { W.MoveLayer(0, 1); }, 2},
-      {"merge down", [](EventWriter& W) { W.MergeDown(1); }, 1},
-      {"undo layer", [](EventWriter& W) { W.UndoLayer(0); }, 1},
-      {"select layer", [](EventWriter& W) { W.SelectLayer(0); }, 1},
-      {"layer visibility", [](EventWriter& W) { W.LayerVisibility(0, 1); }, 2},
-      {"layer opacity", [](EventWriter& W) { W.LayerOpacity(0, 1); }, 2},
-      {"layer mode", [](EventWriter& W) { W.LayerMode(0, 1); }, 2},
-      {"solo layer", [](EventWriter& W) { W.SoloLayer(0); }, 1},
-      {"fill layer", [](EventWriter& W) { W.FillLayer(0, 1); }, 4},
-      {"offset layer", [](EventWriter& W) { W.OffsetLayer(0, 1, 2); }, 5},
-      {"erase rectangle", [](EventWriter& W) { W.EraseRect(0, 1, 2, 3, 4); }, 9},
-      {"fill rectangle", [](EventWriter& W) { W.FillRect(0, 1, 2, 3, 4, 5); }, 12},
-      {"erase polygon, no points", [](EventWriter& W) { W.ErasePolygon(0, {}); }, 3},
-      {"erase polygon, 2 points", [&](EventWriter& W) { W.ErasePolygon(0, Points2); }, 11},
-      {"fill polygon, no points", [](EventWriter& W) { W.FillPolygon(0, 0, {}); }, 6},
-      {"fill polygon, 2 points", [&](EventWriter& W) { W.FillPolygon(0, 0, Points2); }, 14},
-      {"straight stroke", [](EventWriter& W) { W.StraightStroke(Brush, 0, 1, 2, 3, 4); }, 27},
-      {"canvas set-up", [](EventWriter& W) { W.CanvasSetUp(1, 2); }, 4},
-      {"paper colour", [](EventWriter& W) { W.PaperColour(0x123456); }, 3},
-      {"canvas resize", [](EventWriter& W) { W.CanvasResize(1, 2, 3); }, 5},
-      {"canvas scale", [](EventWriter& W) { W.CanvasScale(1, 2); }, 4},
-      {"rotate clockwise", [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Clockwise); }, 0},
+  std::vector<TCase> Cases = {
+      {"add layer", [](TEventWriter& W) { W.AddLayer(0); }, 1},
+      {"delete layer", [](TEventWriter& W) { W.DeleteLayer(0); }, 1},
+      {"merge visible", [](TEventWriter& W) { W.MergeVisible(); }, 0},
+      {"duplicate layer", [](TEventWriter& W) { W.DuplicateLayer(0); }, 1},
+      {"move layer", [](TEventWriter& W) { W.MoveLayer(0, 1); }, 2},
+      {"merge down", [](TEventWriter& W) { W.MergeDown(1); }, 1},
+      {"undo layer", [](TEventWriter& W) { W.UndoLayer(0); }, 1},
+      {"select layer", [](TEventWriter& W) { W.SelectLayer(0); }, 1},
+      {"layer visibility", [](TEventWriter& W) { W.LayerVisibility(0, 1); }, 2},
+      {"layer opacity", [](TEventWriter& W) { W.LayerOpacity(0, 1); }, 2},
+      {"layer mode", [](TEventWriter& W) { W.LayerMode(0, 1); }, 2},
+      {"solo layer", [](TEventWriter& W) { W.SoloLayer(0); }, 1},
+      {"fill layer", [](TEventWriter& W) { W.FillLayer(0, 1); }, 4},
+      {"offset layer", [](TEventWriter& W) { W.OffsetLayer(0, 1, 2); }, 5},
+      {"erase rectangle", [](TEventWriter& W) { W.EraseRect(0, 1, 2, 3, 4); }, 9},
+      {"fill rectangle", [](TEventWriter& W) { W.FillRect(0, 1, 2, 3, 4, 5); }, 12},
+      {"erase polygon, no points", [](TEventWriter& W) { W.ErasePolygon(0, {}); }, 3},
+      {"erase polygon, 2 points", [&](TEventWriter& W) { W.ErasePolygon(0, Points2); }, 11},
+      {"fill polygon, no points", [](TEventWriter& W) { W.FillPolygon(0, 0, {}); }, 6},
+      {"fill polygon, 2 points", [&](TEventWriter& W) { W.FillPolygon(0, 0, Points2); }, 14},
+      {"straight stroke", [](TEventWriter& W) { W.StraightStroke(Brush, 0, 1, 2, 3, 4); }, 27},
+      {"canvas set-up", [](TEventWriter& W) { W.CanvasSetUp(1, 2); }, 4},
+      {"paper colour", [](TEventWriter& W) { W.PaperColour(0x123456); }, 3},
+      {"canvas resize", [](TEventWriter& W) { W.CanvasResize(1, 2, 3); }, 5},
+      {"canvas scale", [](TEventWriter& W) { W.CanvasScale(1, 2); }, 4},
+      {"rotate clockwise", [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Clockwise); }, 0},
       {"rotate anticlockwise",
-       [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }, 0},
-      {"clear all undo", [](EventWriter& W) { W.ClearAllUndo(); }, 0},
-      {"clear layer undo", [](EventWriter& W) { W.ClearLayerUndo(0); }, 1},
-      {"alternative set-up", [](EventWriter& W) { W.AlternativeSetUp(1, 2); }, 4},
+       [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Anticlockwise); }, 0},
+      {"clear all undo", [](TEventWriter& W) { W.ClearAllUndo(); }, 0},
+      {"clear layer undo", [](TEventWriter& W) { W.ClearLayerUndo(0); }, 1},
+      {"alternative set-up", [](TEventWriter& W) { W.AlternativeSetUp(1, 2); }, 4},
   };
   for (std::uint8_t Tool = 0; Tool <= 4; ++Tool) {
     Cases.push_back({"stroke, one sample",
-                     [=](EventWriter& W) { W.StrokeRecord(Tool, Brush, std::vector<Sample>(1)); },
+                     [=](TEventWriter& W) { W.StrokeRecord(Tool, Brush, std::vector<TSample>(1)); },
                      25});
     Cases.push_back({"stroke, three further samples",
-                     [=](EventWriter& W) { W.StrokeHeader(Tool, Brush, {}, 3).Samples(Samples3); },
+                     [=](TEventWriter& W) { W.StrokeHeader(Tool, Brush, {}, 3).Samples(Samples3); },
                      43});
   }
-  for (LayerEdit E : {LayerEdit::FlipVertical, LayerEdit::FlipHorizontal, LayerEdit::Rotate180,
-                      LayerEdit::Invert, LayerEdit::Clear}) {
-    Cases.push_back({"layer edit", [=](EventWriter& W) { W.EditLayer(E, 0); }, 1});
+  for (TLayerEdit E : {TLayerEdit::FlipVertical, TLayerEdit::FlipHorizontal, TLayerEdit::Rotate180,
+                       TLayerEdit::Invert, TLayerEdit::Clear}) {
+    Cases.push_back({"layer edit", [=](TEventWriter& W) { W.EditLayer(E, 0); }, 1});
   }
-  for (VisibleLayersEdit E : {VisibleLayersEdit::FlipVertical, VisibleLayersEdit::FlipHorizontal,
-                              VisibleLayersEdit::Rotate180, VisibleLayersEdit::Invert}) {
-    Cases.push_back({"visible layers edit", [=](EventWriter& W) { W.EditVisibleLayers(E); }, 0});
+  for (TVisibleLayersEdit E : {TVisibleLayersEdit::FlipVertical, TVisibleLayersEdit::FlipHorizontal,
+                               TVisibleLayersEdit::Rotate180, TVisibleLayersEdit::Invert}) {
+    Cases.push_back({"visible layers edit", [=](TEventWriter& W) { W.EditVisibleLayers(E); }, 0});
   }
-  for (const Case& C : Cases) {
-    EventWriter W;
+  for (const TCase& C : Cases) {
+    TEventWriter W;
     W.CanvasSetUp(8, 8);
     C.Write(W);
     const int Code = W.Bytes()[6] | (W.Bytes()[7] << 8);
     ASSERT_EQ(W.Size(), 6 + 2 + C.Payload) << C.Name << " (code " << Code << ")";
-    EventWriter Cut = W;
+    TEventWriter Cut = W;
     Cut.Truncate(1);
     EXPECT_EQ(ScanBytes(Cut.Bytes()), Broken(TScanFault::CutShort, 6))
         << C.Name << " (code " << Code << ") one byte short";
@@ -304,13 +304,13 @@ bool IsInvalidCode(int Code) {
 }
 
 TEST(EventScan, UnknownCodesAreExactlyThoseOutsideTheTable) {
-  EventWriter Head;
+  TEventWriter Head;
   Head.CanvasSetUp(8, 8);
   for (int Code = 0; Code <= 65535; ++Code) {
-    EventWriter W = Head;
+    TEventWriter W = Head;
     W.Code(static_cast<std::uint16_t>(Code));
     TScanReport Report;
-    const Verdict V = ScanBytes(W.Bytes(), &Report);
+    const TVerdict V = ScanBytes(W.Bytes(), &Report);
     const bool Unknown = V.Fault == TScanFault::UnknownCode;
     ASSERT_EQ(Unknown, IsInvalidCode(Code)) << "code " << Code << ": " << V;
     if (Unknown) {
@@ -323,18 +323,18 @@ TEST(EventScan, UnknownCodesAreExactlyThoseOutsideTheTable) {
 // A valid stream is adopted whole, bytes after the end included, with its cursor at 0; a
 // broken one is not adopted at all.
 TEST(EventScan, OnlyAValidStreamIsAdopted) {
-  struct Case {
+  struct TCase {
     const char* Name;
     Build Write;
     bool Valid;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"valid, garbage after the end",
-       [](EventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).End().Code(4242).Byte(7); }, true},
-      {"broken", [](EventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).Code(5).End(); }, false},
+       [](TEventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).End().Code(4242).Byte(7); }, true},
+      {"broken", [](TEventWriter& W) { W.CanvasSetUp(8, 8).AddLayer(0).Code(5).End(); }, false},
   };
-  for (const Case& C : Cases) {
-    EventWriter W;
+  for (const TCase& C : Cases) {
+    TEventWriter W;
     C.Write(W);
     TMyMemory Source(4);
     LoadSource(Source, W.Bytes());
@@ -350,10 +350,10 @@ TEST(EventScan, OnlyAValidStreamIsAdopted) {
 }
 
 TEST(EventScan, TheReportCountsRecordsByKindAndStrokeSamples) {
-  EventWriter W;
+  TEventWriter W;
   W.LockMarkers().CanvasSetUp(800, 600).AddLayer(0).AddLayer(1);
-  W.StrokeRecord(0, Brush, std::vector<Sample>(4)).StrokeRecord(3, Brush, std::vector<Sample>(1));
-  W.EditLayer(LayerEdit::Invert, 0).EditLayer(LayerEdit::Clear, 1).FillRect(0, 0, 0, 1, 1, 0);
+  W.StrokeRecord(0, Brush, std::vector<TSample>(4)).StrokeRecord(3, Brush, std::vector<TSample>(1));
+  W.EditLayer(TLayerEdit::Invert, 0).EditLayer(TLayerEdit::Clear, 1).FillRect(0, 0, 0, 1, 1, 0);
   W.CanvasSetUp(100, 50).End();
   TScanReport Report;
   EXPECT_EQ(ScanBytes(W.Bytes(), &Report), GoodLocked);
@@ -376,36 +376,36 @@ TEST(EventScan, TheReportCountsRecordsByKindAndStrokeSamples) {
 }
 
 TEST(EventPacketLoad, LoadFromFileScansTheWholeFile) {
-  EventWriter Valid;
+  TEventWriter Valid;
   Valid.CanvasSetUp(8, 8).FillLayer(0, 0x102030).End();
-  EventWriter Locked;
+  TEventWriter Locked;
   Locked.LockMarkers().CanvasSetUp(8, 8).End();
-  EventWriter Unfinished;
+  TEventWriter Unfinished;
   Unfinished.CanvasSetUp(8, 8).FillLayer(0, 0x102030);
   const TempFile ValidFile(Valid.Bytes());
   const TempFile LockedFile(Locked.Bytes());
   const TempFile BrokenFile(Unfinished.Bytes());
   const TempPath Missing;
-  const SparseFile Huge(Over2GiB);
-  struct Case {
+  const TSparseFile Huge(Over2GiB);
+  struct TCase {
     const char* Name;
     std::string Path;
-    Verdict Expected;
+    TVerdict Expected;
     std::vector<std::uint8_t> Content;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"valid", ValidFile.Path(), Good, Valid.Bytes()},
       {"locked", LockedFile.Path(), GoodLocked, Locked.Bytes()},
       {"broken", BrokenFile.Path(), Broken(TScanFault::MissingEnd, 12), {}},
       {"missing", Missing.Path(), Broken(TScanFault::Unreadable, 0), {}},
       {"over 2 GiB", Huge.Path(), Broken(TScanFault::Unreadable, 0), {}},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TEventPacket Packet;
     bool IsLocked = true;
     TScanReport Report;
     const bool Ok = Packet.LoadFromFile(C.Path, IsLocked, &Report);
-    EXPECT_EQ((Verdict{Ok, IsLocked, Report.Fault, Report.Offset}), C.Expected) << C.Name;
+    EXPECT_EQ((TVerdict{Ok, IsLocked, Report.Fault, Report.Offset}), C.Expected) << C.Name;
     bool PlainLocked = true;
     TEventPacket Plain;
     EXPECT_EQ(Plain.LoadFromFile(C.Path, PlainLocked), Ok) << C.Name;

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The writer's output is the file format itself, so these cases spell the bytes out.
 TEST(EventWriter, RecordsAreWrittenByteForByte) {
-  const BrushBlock Brush{.Layer = 3,
+  const TBrushBlock Brush{.Layer = 3,
                          .Colour = 0x123456,
                          .Flags = BrushFlag::PressureSize | BrushFlag::SoftEdge,
                          .MinSizePercent = Fixed88(50.0),
@@ -31,60 +31,60 @@ TEST(EventWriter, RecordsAreWrittenByteForByte) {
     Head.insert(Head.end(), Tail.begin(), Tail.end());
     return Head;
   };
-  const Sample Samples[] = {{-5, 10, 512}, {1, -2, 1024}};
+  const TSample Samples[] = {{-5, 10, 512}, {1, -2, 1024}};
   const TPoint Points[] = {{-1, 2}, {300, -400}};
-  struct Case {
+  struct TCase {
     const char* Name;
-    std::function<void(EventWriter&)> Write;
+    std::function<void(TEventWriter&)> Write;
     Bytes Expected;
   };
-  const Case Cases[] = {
-      {"stroke", [&](EventWriter& W) { W.StrokeRecord(2, Brush, Samples); },
+  const TCase Cases[] = {
+      {"stroke", [&](TEventWriter& W) { W.StrokeRecord(2, Brush, Samples); },
        WithBrush({0x02, 0x00}, {0xFB, 0xFF, 0x0A, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01, 0x00,
                                 0xFE, 0xFF, 0x00, 0x04})},
       {"stroke header with a count of its own",
-       [&](EventWriter& W) { W.StrokeHeader(0, Brush, Samples[0], 300); },
+       [&](TEventWriter& W) { W.StrokeHeader(0, Brush, Samples[0], 300); },
        WithBrush({0x00, 0x00}, {0xFB, 0xFF, 0x0A, 0x00, 0x00, 0x02, 0x2C, 0x01})},
-      {"straight stroke", [&](EventWriter& W) { W.StraightStroke(Brush, -1, 1, 2, 3, -4); },
+      {"straight stroke", [&](TEventWriter& W) { W.StraightStroke(Brush, -1, 1, 2, 3, -4); },
        WithBrush({0x31, 0x01}, {0xFF, 0xFF, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0xFC, 0xFF})},
-      {"move layer", [](EventWriter& W) { W.MoveLayer(1, 7); }, {0x04, 0x01, 0x01, 0x07}},
-      {"layer edit", [](EventWriter& W) { W.EditLayer(LayerEdit::Clear, 9); },
+      {"move layer", [](TEventWriter& W) { W.MoveLayer(1, 7); }, {0x04, 0x01, 0x01, 0x07}},
+      {"layer edit", [](TEventWriter& W) { W.EditLayer(TLayerEdit::Clear, 9); },
        {0x24, 0x01, 0x09}},
-      {"fill layer", [](EventWriter& W) { W.FillLayer(2, 0xA0B0C0); },
+      {"fill layer", [](TEventWriter& W) { W.FillLayer(2, 0xA0B0C0); },
        {0x25, 0x01, 0x02, 0xA0, 0xB0, 0xC0}},
-      {"offset layer", [](EventWriter& W) { W.OffsetLayer(1, -3, 258); },
+      {"offset layer", [](TEventWriter& W) { W.OffsetLayer(1, -3, 258); },
        {0x26, 0x01, 0x01, 0xFD, 0xFF, 0x02, 0x01}},
-      {"fill rectangle", [](EventWriter& W) { W.FillRect(1, -1, 2, 30, 40, 0x010203); },
+      {"fill rectangle", [](TEventWriter& W) { W.FillRect(1, -1, 2, 30, 40, 0x010203); },
        {0x28, 0x01, 0x01, 0xFF, 0xFF, 0x02, 0x00, 0x1E, 0x00, 0x28, 0x00, 0x01, 0x02, 0x03}},
-      {"erase polygon", [&](EventWriter& W) { W.ErasePolygon(4, Points); },
+      {"erase polygon", [&](TEventWriter& W) { W.ErasePolygon(4, Points); },
        {0x29, 0x01, 0x04, 0x02, 0x00, 0xFF, 0xFF, 0x02, 0x00, 0x2C, 0x01, 0x70, 0xFE}},
-      {"fill polygon", [&](EventWriter& W) { W.FillPolygon(4, 0xFF8001, Points); },
+      {"fill polygon", [&](TEventWriter& W) { W.FillPolygon(4, 0xFF8001, Points); },
        {0x30, 0x01, 0x04, 0xFF, 0x80, 0x01, 0x02, 0x00, 0xFF, 0xFF, 0x02, 0x00, 0x2C, 0x01,
         0x70, 0xFE}},
-      {"canvas set-up", [](EventWriter& W) { W.CanvasSetUp(65535, 256); },
+      {"canvas set-up", [](TEventWriter& W) { W.CanvasSetUp(65535, 256); },
        {0x00, 0x02, 0xFF, 0xFF, 0x00, 0x01}},
-      {"canvas resize", [](EventWriter& W) { W.CanvasResize(800, 600, 8); },
+      {"canvas resize", [](TEventWriter& W) { W.CanvasResize(800, 600, 8); },
        {0x02, 0x02, 0x20, 0x03, 0x58, 0x02, 0x08}},
       {"rotate anticlockwise",
-       [](EventWriter& W) { W.RotateCanvas(CanvasRotation::Anticlockwise); }, {0x05, 0x02}},
+       [](TEventWriter& W) { W.RotateCanvas(TCanvasRotation::Anticlockwise); }, {0x05, 0x02}},
       {"edit visible layers",
-       [](EventWriter& W) { W.EditVisibleLayers(VisibleLayersEdit::Invert); }, {0x13, 0x02}},
-      {"lock marker 15", [](EventWriter& W) { W.LockMarker(15); }, {0x0F, 0x03}},
-      {"end", [](EventWriter& W) { W.End(); }, {0xFF, 0xFF}},
-      {"truncated", [](EventWriter& W) { W.FillLayer(2, 0xA0B0C0).Truncate(2); },
+       [](TEventWriter& W) { W.EditVisibleLayers(TVisibleLayersEdit::Invert); }, {0x13, 0x02}},
+      {"lock marker 15", [](TEventWriter& W) { W.LockMarker(15); }, {0x0F, 0x03}},
+      {"end", [](TEventWriter& W) { W.End(); }, {0xFF, 0xFF}},
+      {"truncated", [](TEventWriter& W) { W.FillLayer(2, 0xA0B0C0).Truncate(2); },
        {0x25, 0x01, 0x02, 0xA0}},
-      {"raw material", [](EventWriter& W) { W.Code(0x1234).Byte(9).Raw(Bytes{1, 2}); },
+      {"raw material", [](TEventWriter& W) { W.Code(0x1234).Byte(9).Raw(Bytes{1, 2}); },
        {0x34, 0x12, 0x09, 0x01, 0x02}},
   };
-  for (const Case& C : Cases) {
-    EventWriter W;
+  for (const TCase& C : Cases) {
+    TEventWriter W;
     C.Write(W);
     EXPECT_EQ(W.Bytes(), C.Expected) << C.Name;
   }
 }
 
 TEST(EventWriter, LockMarkersAreAllSixteenInOrder) {
-  EventWriter W;
+  TEventWriter W;
   W.LockMarkers();
   ASSERT_EQ(W.Size(), 32u);
   for (int N = 0; N < 16; ++N) {
@@ -93,7 +93,7 @@ TEST(EventWriter, LockMarkersAreAllSixteenInOrder) {
 }
 
 TEST(EventWriter, SaveToFileWritesExactlyTheBytes) {
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(8, 8).AddLayer(1).End();
   const TempPath File;
   ASSERT_TRUE(W.SaveToFile(File.Path()));
@@ -105,7 +105,7 @@ TEST(EventWriter, SaveToFileWritesExactlyTheBytes) {
 
 TEST(EventWriter, AnEmptyWriterSavesAnEmptyFile) {
   const TempPath File;
-  ASSERT_TRUE(EventWriter().SaveToFile(File.Path()));
+  ASSERT_TRUE(TEventWriter().SaveToFile(File.Path()));
   std::ifstream In(File.Path(), std::ios::binary | std::ios::ate);
   EXPECT_EQ(In.tellg(), 0);
 }

@@ -27,14 +27,14 @@ void Fill(TMyMemory& M, const std::vector<std::uint8_t>& Bytes) {
 }
 
 TEST(MyMemory, ReserveGrowsByAtLeastTheGrowthStep) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Initial;
     int Content;
     int N;
     int Capacity;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"fits exactly", 16, 10, 6, 16},
       {"one byte more grows by GrowBy", 16, 10, 7, 32},
       {"a large request grows by itself", 16, 10, 40, 56},
@@ -42,7 +42,7 @@ TEST(MyMemory, ReserveGrowsByAtLeastTheGrowthStep) {
       {"nothing requested", 16, 16, 0, 16},
       {"zero initial capacity", 0, 0, 5, 5},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TMyMemory M(C.Initial);
     const std::vector<std::uint8_t> Content = Sequence(C.Content);
     M.Write(Content.data(), C.Content);
@@ -84,18 +84,18 @@ TEST(MyMemory, ContentBeyondA32BitSizeIsRefusedBeforeAnythingIsCopied) {
 }
 
 TEST(MyMemory, WordsAreLittleEndianUnsignedOrSigned) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint8_t Low, High;
     std::uint16_t Word;
     std::int16_t SmallInt;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"FF FF", 0xFF, 0xFF, 65535, -1},     {"34 12", 0x34, 0x12, 0x1234, 0x1234},
       {"00 80", 0x00, 0x80, 32768, -32768}, {"FF 7F", 0xFF, 0x7F, 32767, 32767},
       {"01 00", 0x01, 0x00, 1, 1},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TMyMemory M(8);
     Fill(M, {C.Low, C.High, C.Low, C.High});
     EXPECT_EQ(M.ReadWord(), C.Word) << C.Name;
@@ -186,18 +186,18 @@ TEST(MyMemory, AFileThatCannotBeReadLeavesTheBufferEmptyAndUsable) {
   const TempPath Missing;
   const TempPath Folder;
   std::filesystem::create_directory(Folder.Path());
-  const SparseFile Huge(Over2GiB);
-  struct Case {
+  const TSparseFile Huge(Over2GiB);
+  struct TCase {
     const char* Name;
     std::string Path;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"missing file", Missing.Path()},
       {"a folder", Folder.Path()},
       {"over 2 GiB", Huge.Path()},
   };
   const std::vector<std::uint8_t> Before = Sequence(10);
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TMyMemory M(16);
     M.Write(Before.data(), 10);
     M.Skip(4);

@@ -12,7 +12,7 @@
 namespace {
 
 // The written stream, validated, in a packet whose buffer a walk can read.
-std::unique_ptr<TEventPacket> Validated(const EventWriter& W) {
+std::unique_ptr<TEventPacket> Validated(const TEventWriter& W) {
   TMyMemory Source(static_cast<int>(W.Size()));
   Source.Write(W.Bytes().data(), static_cast<int>(W.Size()));
   Source.Rewind();
@@ -22,27 +22,27 @@ std::unique_ptr<TEventPacket> Validated(const EventWriter& W) {
   return Packet;
 }
 
-BrushBlock Brush() {
-  BrushBlock B;
+TBrushBlock Brush() {
+  TBrushBlock B;
   B.BrushSize = Fixed88(2.0);
   return B;
 }
 
 // Canvas records of every kind, sizes of 0 among them.
-EventWriter CanvasChanges() {
-  EventWriter W;
+TEventWriter CanvasChanges() {
+  TEventWriter W;
   W.CanvasSetUp(40, 20).FillRect(0, 2, 2, 10, 5, 0x336699);
-  W.RotateCanvas(CanvasRotation::Clockwise).CanvasResize(50, 30, 4).CanvasScale(0, 7);
-  W.RotateCanvas(CanvasRotation::Anticlockwise).AlternativeSetUp(9, 9).CanvasScale(12, 0);
+  W.RotateCanvas(TCanvasRotation::Clockwise).CanvasResize(50, 30, 4).CanvasScale(0, 7);
+  W.RotateCanvas(TCanvasRotation::Anticlockwise).AlternativeSetUp(9, 9).CanvasScale(12, 0);
   W.End();
   return W;
 }
 
 // Strokes with samples, without further samples and straight, and a run of lock markers
 // before a record in the middle of the stream.
-EventWriter StrokesAndMarkers() {
-  const Sample Samples[] = {{2, 2, 1024}, {5, 4, 800}, {9, 9, 900}, {12, 3, 1024}};
-  EventWriter W;
+TEventWriter StrokesAndMarkers() {
+  const TSample Samples[] = {{2, 2, 1024}, {5, 4, 800}, {9, 9, 900}, {12, 3, 1024}};
+  TEventWriter W;
   W.CanvasSetUp(30, 30).StrokeRecord(1, Brush(), Samples);
   W.StrokeHeader(0, Brush(), {4, 4, 1024}, 0);
   W.LockMarkers().StraightStroke(Brush(), 3, 1, 1, 20, 20);
@@ -53,7 +53,7 @@ EventWriter StrokesAndMarkers() {
 TEST(StepWalk, TakesTheReplaysStepsAndFollowsItsCanvas) {
   const struct {
     const char* Name;
-    EventWriter Stream;
+    TEventWriter Stream;
   } Cases[] = {
       {"demo", DemoRecording()},
       {"canvas changes", CanvasChanges()},
@@ -93,11 +93,11 @@ TEST(StepWalk, KnowsTheToolKindOfEveryStroke) {
 
 // 100 bytes: the set-up (6), 18 paper colours (5 each), a quarter turn (2) and the end (2),
 // so step k has read 6 + 5 (k - 1) percent up to step 19, the turn 98 and the end 100.
-EventWriter HundredBytes() {
-  EventWriter W;
+TEventWriter HundredBytes() {
+  TEventWriter W;
   W.CanvasSetUp(10, 4);
   for (int I = 0; I < 18; ++I) W.PaperColour(0x102030 + I);
-  W.RotateCanvas(CanvasRotation::Clockwise).End();
+  W.RotateCanvas(TCanvasRotation::Clockwise).End();
   EXPECT_EQ(W.Size(), 100u);
   return W;
 }
@@ -115,7 +115,7 @@ TEST(StepWalk, FindsTheStepsOfAPartOfTheStream) {
       {"the end alone, turned", 99, 100, {21, 21, 4, 10}},
       {"beside the set-up", 0, 6, {1, 1, 10, 4}},
   };
-  const EventWriter W = HundredBytes();
+  const TEventWriter W = HundredBytes();
   for (const auto& C : Cases) {
     const auto Packet = Validated(W);
     const TStepRange Got = FindStepRange(Packet->Buffer(), C.From, C.To);

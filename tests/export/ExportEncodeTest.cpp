@@ -25,7 +25,7 @@
 
 namespace {
 
-TExportOptions Options(const ExportFolder& F, const QString& Output) {
+TExportOptions Options(const TExportFolder& F, const QString& Output) {
   TExportOptions O;
   O.Input = F.Input();
   O.Output = F.Path(Output);
@@ -112,7 +112,7 @@ TEST(ClipRate, GivesGifFramesWholeHundredthsOfAtLeastTwo) {
 }
 
 TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   const QString Args = F.Path("args.txt");
   TExportOptions O = Options(F, "clip.mp4");
   constexpr int FrameBytes = 8 * 6 * 4;
@@ -121,9 +121,9 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
                              "printf '%s\\n' \"$@\" > '%1'\npwd > '%2'\n"
                              "for a; do last=$a; done\ncat > \"$last\"\n")
                              .arg(Args, F.Path("folder.txt")) +
-                         ExportFolder::ReportWritten("\"$last\"");
+                         TExportFolder::ReportWritten("\"$last\"");
   const QString ReadBack =
-      ExportFolder::ReportFrames(QString("$(( $(wc -c < clip) / %1 ))").arg(FrameBytes));
+      TExportFolder::ReportFrames(QString("$(( $(wc -c < clip) / %1 ))").arg(FrameBytes));
   O.Ffmpeg = F.StandIn("fake-ffmpeg", Encode, ReadBack);
   O.Fps = 10;
   O.Every = 1;
@@ -165,9 +165,9 @@ TEST(Export, PipesTheFramesTopRowFirstWithTheArgumentsGiven) {
 // a clip cut short and exits with 0. A clip is put in place only when ffmpeg said no error,
 // the file holds every byte ffmpeg reports writing, and it reads back with every frame.
 TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
-  const ExportFolder F(DemoRecording());
-  const QString Written = "cat > clip\n" + ExportFolder::ReportWritten("clip");
-  const QString AllFrames = ExportFolder::ReportFrames("120");  // 2 s and 2 s held, at 30 fps
+  const TExportFolder F(DemoRecording());
+  const QString Written = "cat > clip\n" + TExportFolder::ReportWritten("clip");
+  const QString AllFrames = TExportFolder::ReportFrames("120");  // 2 s and 2 s held, at 30 fps
   const struct {
     const char* Name;
     QString Encode, ReadBack;
@@ -182,7 +182,7 @@ TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
       {"says it failed, exits with 0",
        "head -c 1000 > clip; cat > /dev/null\n"
        "echo 'Error writing trailer of clip: No space left on device' >&2\n" +
-           ExportFolder::ReportWritten("clip"),
+           TExportFolder::ReportWritten("clip"),
        AllFrames, "reported errors (exit status 0): Error writing trailer of clip: No space left"},
       {"ends without its final report", "cat > clip", AllFrames, "ended without its final report"},
       {"reports more bytes than the file holds",
@@ -190,7 +190,7 @@ TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
        "but ffmpeg reports writing 99999999"},
       {"a clip that does not read back", Written, "echo 'moov atom not found' >&2; exit 1",
        "the clip does not read back: ffmpeg failed (exit status 1): moov atom not found"},
-      {"a clip that reads back short", Written, ExportFolder::ReportFrames("117"),
+      {"a clip that reads back short", Written, TExportFolder::ReportFrames("117"),
        "the clip holds 117 of its 120 frames"},
   };
   int I = 0;
@@ -215,7 +215,7 @@ TEST(Export, AFailingOrUntruthfulEncoderIsAClearErrorAndKeepsTheOldClip) {
 // no input taken, no processor time used. A hung ffmpeg is stopped; one that works without
 // a word, as ffmpeg does through a whole palette pass, is left to finish.
 TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   const QString Busy =
       "cat > clip\nsize=$(wc -c < clip)\n"
       "exec perl -e '$e = time + 3; 1 while time < $e; "
@@ -233,7 +233,7 @@ TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
   int I = 0;
   for (const auto& C : Cases) {
     TExportOptions O = Options(F, "clip.mp4");
-    O.Ffmpeg = F.StandIn(QString("ffmpeg-%1").arg(++I), C.Encode, ExportFolder::ReportFrames("4"));
+    O.Ffmpeg = F.StandIn(QString("ffmpeg-%1").arg(++I), C.Encode, TExportFolder::ReportFrames("4"));
     O.Every = 1;
     O.Hold = 0;
     O.StallSeconds = 1;
@@ -248,7 +248,7 @@ TEST(Export, AStalledFfmpegIsStoppedButOneWorkingInSilenceIsNot) {
 }
 
 TEST(Export, AMissingFfmpegIsAClearError) {
-  const ExportFolder F(TwoBlocks());
+  const TExportFolder F(TwoBlocks());
   TExportOptions O = Options(F, "clip.mp4");
   O.Ffmpeg = F.Path("no-such-ffmpeg");
   QString Err;
@@ -266,7 +266,7 @@ QJsonObject FfprobeJson(const QStringList& Arguments) {
 }
 
 // What ffprobe tells of a clip's video stream.
-struct Probe {
+struct TProbe {
   QSize Size;
   int Frames = 0;
   double Seconds = 0;
@@ -275,22 +275,22 @@ struct Probe {
   std::vector<int> Durations;  // of the frames, in the stream's time base (1/100 s for GIF)
 };
 
-Probe ProbeVideo(const QString& File) {
+TProbe ProbeVideo(const QString& File) {
   const QJsonObject Json = FfprobeJson(
       {"-count_frames", "-select_streams", "v:0", "-show_entries",
        "stream=width,height,nb_read_frames,codec_name,pix_fmt,color_space,color_primaries,"
        "color_transfer,color_range:format=duration:packet=duration",
        File});
   const QJsonObject Stream = Json["streams"].toArray().at(0).toObject();
-  Probe Got{{Stream["width"].toInt(), Stream["height"].toInt()},
-            Stream["nb_read_frames"].toString().toInt(),
-            Json["format"].toObject()["duration"].toString().toDouble(),
-            Stream["codec_name"].toString(),
-            Stream["pix_fmt"].toString(),
-            QStringList{Stream["color_space"].toString(), Stream["color_primaries"].toString(),
-                        Stream["color_transfer"].toString(), Stream["color_range"].toString()}
-                .join(' '),
-            {}};
+  TProbe Got{{Stream["width"].toInt(), Stream["height"].toInt()},
+             Stream["nb_read_frames"].toString().toInt(),
+             Json["format"].toObject()["duration"].toString().toDouble(),
+             Stream["codec_name"].toString(),
+             Stream["pix_fmt"].toString(),
+             QStringList{Stream["color_space"].toString(), Stream["color_primaries"].toString(),
+                         Stream["color_transfer"].toString(), Stream["color_range"].toString()}
+                 .join(' '),
+             {}};
   for (const QJsonValue Packet : Json["packets"].toArray())
     Got.Durations.push_back(Packet.toObject()["duration"].toInt());
   return Got;
@@ -299,7 +299,7 @@ Probe ProbeVideo(const QString& File) {
 constexpr const char* Bt709Tags = "bt709 bt709 bt709 tv";
 
 TEST(Export, EncodesTheDemoInEveryFormat) {
-  const ExportFolder F(DemoRecording());
+  const TExportFolder F(DemoRecording());
   const struct {
     const char* Output;
     const char* Codec;
@@ -317,7 +317,7 @@ TEST(Export, EncodesTheDemoInEveryFormat) {
     O.Encoder.Deadline = TVp9Deadline::Realtime;
     QString Err;
     ASSERT_EQ(Export(O, Err), 0) << C.Output << ": " << Err.toStdString();
-    const Probe Got = ProbeVideo(O.Output);
+    const TProbe Got = ProbeVideo(O.Output);
     EXPECT_EQ(Got.Codec, C.Codec) << C.Output;
     EXPECT_EQ(Got.PixelFormat, C.PixelFormat) << C.Output;
     EXPECT_EQ(Got.Tags, C.Tags) << C.Output;
@@ -331,20 +331,20 @@ TEST(Export, EncodesTheDemoInEveryFormat) {
 }
 
 // 2000 x 1200 filled in two steps: larger than every format's box for sharing.
-EventWriter Large() {
-  EventWriter W;
+TEventWriter Large() {
+  TEventWriter W;
   W.CanvasSetUp(2000, 1200).FillRect(0, 0, 0, 1000, 1200, 0x3A7D44).End();
   return W;
 }
 
 TEST(Export, FitsClipsForSharingUnlessTheCanvasSizeIsAsked) {
-  const ExportFolder Demo(DemoRecording());
-  const ExportFolder Big(Large());
+  const TExportFolder Demo(DemoRecording());
+  const TExportFolder Big(Large());
   // The demo is fitted into 0.5 s, the large canvas gives a frame a step (three); then both
   // hold for 0.1 s. A GIF's frame counts follow its rate in hundredths.
   const struct {
     const char* Name;
-    const ExportFolder& In;
+    const TExportFolder& In;
     const char* Output;
     bool Original;
     double Fps;
@@ -374,7 +374,7 @@ TEST(Export, FitsClipsForSharingUnlessTheCanvasSizeIsAsked) {
     }
     QString Err;
     ASSERT_EQ(Export(O, Err), 0) << C.Name << ": " << Err.toStdString();
-    const Probe Got = ProbeVideo(O.Output);
+    const TProbe Got = ProbeVideo(O.Output);
     EXPECT_EQ(Got.Size, C.Size) << C.Name;
     EXPECT_EQ(Got.Frames, C.Frames) << C.Name;
     EXPECT_NEAR(Got.Seconds, C.Seconds, 0.011) << C.Name;
@@ -389,7 +389,7 @@ constexpr int GrassX = 334, GrassY = 432;
 constexpr int Grass[3] = {91, 133, 64};
 
 // The last frame of a clip as RGB, converted with the matrix and range that its tags name.
-QByteArray LastFrameAsTagged(const QString& File, const Probe& Tags) {
+QByteArray LastFrameAsTagged(const QString& File, const TProbe& Tags) {
   const QStringList Tag = Tags.Tags.split(' ');
   QProcess P;
   P.start("ffmpeg", {"-v", "error", "-sseof", "-0.3", "-i", File, "-frames:v", "1", "-vf",
@@ -402,7 +402,7 @@ QByteArray LastFrameAsTagged(const QString& File, const Probe& Tags) {
 }
 
 TEST(Export, ColoursDecodeBackThroughTheMatrixTagged) {
-  const ExportFolder F(DemoRecording());
+  const TExportFolder F(DemoRecording());
   for (const char* Output : {"demo.mp4", "demo.webm"}) {
     TExportOptions O = Options(F, Output);
     O.Fps = 10;
@@ -411,7 +411,7 @@ TEST(Export, ColoursDecodeBackThroughTheMatrixTagged) {
     O.Encoder.Deadline = TVp9Deadline::Realtime;
     QString Err;
     ASSERT_EQ(Export(O, Err), 0) << Output << ": " << Err.toStdString();
-    const Probe Got = ProbeVideo(O.Output);
+    const TProbe Got = ProbeVideo(O.Output);
     ASSERT_EQ(Got.Size, QSize(DemoWidth, DemoHeight)) << Output;
     const QByteArray Rgb = LastFrameAsTagged(O.Output, Got);
     ASSERT_EQ(Rgb.size(), DemoWidth * DemoHeight * 3) << Output;
@@ -427,7 +427,7 @@ TEST(Export, ColoursDecodeBackThroughTheMatrixTagged) {
 }
 
 TEST(Export, WritesTheDemoAsNumberedFrames) {
-  const ExportFolder F(DemoRecording());
+  const TExportFolder F(DemoRecording());
   TExportOptions O = Options(F, "frames");
   ASSERT_TRUE(QDir().mkpath(O.Output));  // an empty folder is taken over
   O.Size = {161, 121};

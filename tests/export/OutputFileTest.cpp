@@ -40,7 +40,7 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
   const std::string D = Root.Path();
   fs::create_directory(D);
   const bool Root_ = geteuid() == 0;
-  struct Case {
+  struct TCase {
     const char* Name;
     const char* Out;                                   // in the test's folder
     std::function<bool(const std::string& Out)> Make;  // False: this user cannot make it
@@ -59,7 +59,7 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
   };
   ino_t Before = 0;
   std::unique_ptr<TFifoReader> Reader;
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"nothing there", "out", [](auto&) { return true; }, "",
        [](const std::string& Out) { EXPECT_EQ(FileBytes(Out), New); }},
       {"a file, replaced as a whole with its permissions kept", "out",
@@ -125,7 +125,7 @@ TEST(OutputFile, ReplacesFilesWritesIntoDevicesAndFifosAndWritesThroughLinks) {
        "is another user's link in a shared folder",
        [&](const std::string&) { EXPECT_EQ(FileBytes(Target), Old); }},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     fs::remove_all(D);
     fs::create_directory(D);
     const std::string Out = D + "/" + C.Out;

@@ -13,13 +13,13 @@ using LayerMngEditsTest = LayerMngTest;
 
 const std::vector<TPoint> Triangle = {{10, 10}, {80, 15}, {30, 60}};
 
-struct EditCase {
+struct TEditCase {
   const char* Name;
   std::function<void(TLayerMng&, int)> Edit;
 };
 
-const std::vector<EditCase>& ContentEdits() {
-  static const std::vector<EditCase> Cases = {
+const std::vector<TEditCase>& ContentEdits() {
+  static const std::vector<TEditCase> Cases = {
       {"clear", [](TLayerMng& M, int I) { M.Clear(I); }},
       {"fill", [](TLayerMng& M, int I) { M.Fill(I, SelectionSlot{}, 0x00445566); }},
       {"fill rect", [](TLayerMng& M, int I) { M.FillRect(I, 60, 30, 50, 50, 0x00FF00FF); }},
@@ -35,7 +35,7 @@ const std::vector<EditCase>& ContentEdits() {
 
 TEST_F(LayerMngEditsTest, ContentEditsKeepTheWorkCopyEqualToTheLayer) {
   for (const bool OnCurrent : {true, false}) {
-    for (const EditCase& C : ContentEdits()) {
+    for (const TEditCase& C : ContentEdits()) {
       SCOPED_TRACE(std::string(C.Name) + (OnCurrent ? " on the current layer" : " on another"));
       TLayerMng Stack(W, H);
       const std::uint8_t Modes[3] = {0, 1, 0};
@@ -114,17 +114,17 @@ TEST_F(LayerMngEditsTest, UndoRestoresLayerAndWorkImage) {
 }
 
 TEST_F(LayerMngEditsTest, UndoRectanglesAreKeptWholeAndRestoredOnTheCanvas) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int X, Y, W, H;
     int WantW, WantH;
   };
   // 100 x 70: tile columns and rows 0 and 1 are in range, pixels 0..127.
-  for (const Case& C : {Case{"inside", 3, 4, 5, 6, 5, 6},
-                        Case{"over the top-left corner", -10, -20, 30, 30, 30, 30},
-                        Case{"past the tiles", 50, 60, 30000, 30000, 30000, 30000},
-                        Case{"negative size", 5, 5, -3, 10, 0, 10},
-                        Case{"outside", 200, 0, 10, 10, 10, 10}}) {
+  for (const TCase& C :
+       {TCase{"inside", 3, 4, 5, 6, 5, 6},
+        TCase{"over the top-left corner", -10, -20, 30, 30, 30, 30},
+        TCase{"past the tiles", 50, 60, 30000, 30000, 30000, 30000},
+        TCase{"negative size", 5, 5, -3, 10, 0, 10}, TCase{"outside", 200, 0, 10, 10, 10, 10}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     Stack.FillRect(0, 0, 0, W, H, 0x00777777);
@@ -176,7 +176,7 @@ TEST_F(LayerMngEditsTest, InvalidIndicesAreIgnored) {
     Stack.Select(1);
   };
   TSelectMng Selection(W, H);
-  const std::vector<EditCase> Requests = {
+  const std::vector<TEditCase> Requests = {
       {"select", [](TLayerMng& M, int I) { M.Select(I); }},
       {"reload", [](TLayerMng& M, int I) { M.Reload(I); }},
       {"delete", [](TLayerMng& M, int I) { M.DeleteLayer(I); }},
@@ -204,12 +204,12 @@ TEST_F(LayerMngEditsTest, InvalidIndicesAreIgnored) {
       {"fill polygon",
        [&](TLayerMng& M, int I) { M.FillPolygon(I, Selection, Triangle.data(), 3, 0); }},
   };
-  std::vector<EditCase> All = Requests;
+  std::vector<TEditCase> All = Requests;
   All.insert(All.end(), ContentEdits().begin(), ContentEdits().end());
 
   TLayerMng Reference(W, H);
   Build(Reference);
-  for (const EditCase& C : All) {
+  for (const TEditCase& C : All) {
     for (const int Index : {-1, 3, 24, 255}) {
       SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(Index));
       TLayerMng Stack(W, H);
@@ -240,12 +240,12 @@ TEST_F(LayerMngEditsTest, AccessorsOfMissingLayersReadNeutral) {
 }
 
 TEST_F(LayerMngEditsTest, PolygonEditsFillThroughTheSelectionAndEmptyIt) {
-  struct Case {
+  struct TCase {
     const char* Name;
     bool Erase;
     std::uint32_t Paint;  // what the polygon blends in
   };
-  for (const Case& C : {Case{"fill", false, 0xFF2040C0}, Case{"erase", true, 0xFF000000}}) {
+  for (const TCase& C : {TCase{"fill", false, 0xFF2040C0}, TCase{"erase", true, 0xFF000000}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     TSelectMng Selection(W, H);
@@ -279,19 +279,19 @@ TEST_F(LayerMngEditsTest, PolygonEditsFillThroughTheSelectionAndEmptyIt) {
 }
 
 TEST_F(LayerMngEditsTest, EditsOfAllVisibleLayersSkipHiddenOnes) {
-  struct Case {
+  struct TCase {
     const char* Name;
     void (TLayerMng::*All)();
     void (TLayer::*One)();
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"flip vertical", &TLayerMng::FlipVerticalAll, &TLayer::FlipVertical},
       {"flip horizontal", &TLayerMng::FlipHorizontalAll, &TLayer::FlipHorizontal},
       {"invert", &TLayerMng::InvertAll, &TLayer::Invert},
       {"rotate 180", &TLayerMng::Rotate180All, &TLayer::Rotate180},
   };
   const std::uint8_t Modes[3] = {0, 1, 2};
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     LayerMngTest::Stack(Stack, Modes);

@@ -66,14 +66,14 @@ TEST_F(LayerMngStructureTest, DuplicateCopiesTheCurrentLayerWhateverTheIndex) {
 }
 
 TEST_F(LayerMngStructureTest, DeleteLayerMovesTheLayersAboveDown) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Index;
     std::uint8_t Left0, Left1;  // opacities that mark the layers left
     int Current;
   };
-  for (const Case& C : {Case{"bottom", 0, 20, 30, 0}, Case{"middle", 1, 10, 30, 1},
-                        Case{"top", 2, 10, 20, 1}}) {
+  for (const TCase& C :
+       {TCase{"bottom", 0, 20, 30, 0}, TCase{"middle", 1, 10, 30, 1}, TCase{"top", 2, 10, 20, 1}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     Stack.AddLayer(1);
@@ -97,13 +97,13 @@ TEST_F(LayerMngStructureTest, LastLayerIsNeverDeleted) {
 
 // A, B, C marked by colour; A carries two snapshots that must travel with it.
 TEST_F(LayerMngStructureTest, MoveLayerCarriesPixelsPropertiesAndUndoRing) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int From, To;
     int Order[3];  // which original layer ends at each index
   };
-  for (const Case& C : {Case{"bottom to top", 0, 2, {1, 2, 0}},
-                        Case{"top to bottom", 2, 0, {2, 0, 1}}}) {
+  for (const TCase& C :
+       {TCase{"bottom to top", 0, 2, {1, 2, 0}}, TCase{"top to bottom", 2, 0, {2, 0, 1}}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     Stack.AddLayer(1);
@@ -230,11 +230,11 @@ TEST_F(LayerMngStructureTest, MergeVisibleOfTwoHalfOpaqueMultiplyLayers) {
 }
 
 TEST_F(LayerMngStructureTest, MergeVisibleAppliesTheSharedModeToEveryVisibleLayer) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint8_t Mode;
   };
-  for (const Case& C : {Case{"multiply", 0}, Case{"add", 1}, Case{"subtract", 2}}) {
+  for (const TCase& C : {TCase{"multiply", 0}, TCase{"add", 1}, TCase{"subtract", 2}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     const std::uint8_t Modes[3] = {C.Mode, C.Mode, C.Mode};
@@ -289,12 +289,12 @@ TEST_F(LayerMngStructureTest, MergeVisibleOfModesWithoutRuleGivesBlack) {
 }
 
 TEST_F(LayerMngStructureTest, MergeDownAppliesTheUpperLayerByItsOwnMode) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint8_t LowerMode, UpperMode, Opacity;
   };
-  for (const Case& C : {Case{"add onto multiply", 0, 1, 255}, Case{"multiply at 128", 1, 0, 128},
-                        Case{"subtract at 77", 0, 2, 77}, Case{"no rule", 0, 3, 255}}) {
+  for (const TCase& C : {TCase{"add onto multiply", 0, 1, 255}, TCase{"multiply at 128", 1, 0, 128},
+                         TCase{"subtract at 77", 0, 2, 77}, TCase{"no rule", 0, 3, 255}}) {
     SCOPED_TRACE(C.Name);
     TLayerMng Stack(W, H);
     const std::uint8_t Modes[3] = {C.LowerMode, C.UpperMode, 1};

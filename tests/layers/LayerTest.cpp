@@ -30,13 +30,13 @@ protected:
 };
 
 TEST_F(LayerTest, NewLayerReadsItsBackColourWithoutTiles) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint8_t Mode;
     std::uint32_t Back;
   };
-  for (const Case& C : {Case{"multiply", 0, 0x00FFFFFF}, Case{"add", 1, 0x00000000},
-                        Case{"subtract", 2, 0x00000000}, Case{"no rule", 3, 0x00000000}}) {
+  for (const TCase& C : {TCase{"multiply", 0, 0x00FFFFFF}, TCase{"add", 1, 0x00000000},
+                         TCase{"subtract", 2, 0x00000000}, TCase{"no rule", 3, 0x00000000}}) {
     SCOPED_TRACE(C.Name);
     TLayer L(C.Mode);
     Size(L);
@@ -129,15 +129,15 @@ TEST_F(LayerTest, UndoOfSparseLayerRestoresBackColour) {
 }
 
 TEST_F(LayerTest, SetModeOnEmptyLayerMakesItsPixelsExplicit) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint8_t From, To;
     std::uint32_t Pixel;
   };
   const int AllTiles = (W / 64 + 1) * (H / 64 + 1);
-  for (const Case& C : {Case{"multiply to add", 0, 1, 0x00FFFFFF},
-                        Case{"add to multiply", 1, 0, 0x00000000},
-                        Case{"subtract to add: same back colour", 2, 1, 0x00000000}}) {
+  for (const TCase& C :
+       {TCase{"multiply to add", 0, 1, 0x00FFFFFF}, TCase{"add to multiply", 1, 0, 0x00000000},
+        TCase{"subtract to add: same back colour", 2, 1, 0x00000000}}) {
     SCOPED_TRACE(C.Name);
     TLayer L(C.From);
     Size(L);
@@ -161,12 +161,12 @@ TEST_F(LayerTest, EmptyMultiplyLayerTurnedAddWhitensTheCanvas) {
 }
 
 TEST_F(LayerTest, OffsetMovesPixelsAndUncoversBackColour) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int DX, DY;
   };
-  for (const Case& C : {Case{"right 5", 5, 0}, Case{"left 7, down 3", -7, 3},
-                        Case{"up across a tile edge", 0, -65}, Case{"off the canvas", 200, 0}}) {
+  for (const TCase& C : {TCase{"right 5", 5, 0}, TCase{"left 7, down 3", -7, 3},
+                         TCase{"up across a tile edge", 0, -65}, TCase{"off the canvas", 200, 0}}) {
     SCOPED_TRACE(C.Name);
     TLayer L(2);
     Size(L);
@@ -180,19 +180,20 @@ TEST_F(LayerTest, OffsetMovesPixelsAndUncoversBackColour) {
 }
 
 TEST_F(LayerTest, TransformsMapEveryPixel) {
-  struct Case {
+  struct TCase {
     const char* Name;
     void (TLayer::*Transform)();
     std::function<std::uint32_t(int, int)> Expected;
   };
-  const Case Cases[] = {
-      {"flip horizontal", &TLayer::FlipHorizontal, [](int X, int Y) { return Pattern(W - 1 - X, Y); }},
+  const TCase Cases[] = {
+      {"flip horizontal", &TLayer::FlipHorizontal,
+       [](int X, int Y) { return Pattern(W - 1 - X, Y); }},
       {"flip vertical", &TLayer::FlipVertical, [](int X, int Y) { return Pattern(X, H - 1 - Y); }},
       {"rotate 180", &TLayer::Rotate180,
        [](int X, int Y) { return Pattern(W - 1 - X, H - 1 - Y); }},
       {"invert", &TLayer::Invert, [](int X, int Y) { return ~Pattern(X, Y); }},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TLayer L(0);
     Size(L);

@@ -135,7 +135,7 @@ TCall ColourDisc(int W, int H) {
   TCall C{"colour disc",
           [](TScene& S, const TCall& K) {
             S.Image.DrawColourDisc(static_cast<std::uint32_t>(K.I[0]),
-                                   K.I[1] ? Soft::Yes : Soft::No, K.F[0], K.F[1], K.F[2], K.F[3]);
+                                   K.I[1] ? TSoft::Yes : TSoft::No, K.F[0], K.F[1], K.F[2], K.F[3]);
           },
           {Position(W), Position(H), Radius(), Opacity()},
           {static_cast<int>(Random()()), Between(0, 1)}};
@@ -146,7 +146,7 @@ TCall ChannelDisc(int W, int H) {
   return {"channel disc",
           [](TScene& S, const TCall& K) {
             S.Mask.DrawChannelDisc(static_cast<std::uint8_t>(K.I[0]), K.F[0], K.F[1], K.F[2],
-                                   K.F[3], K.I[1] ? Soft::Yes : Soft::No);
+                                   K.F[3], K.I[1] ? TSoft::Yes : TSoft::No);
           },
           {Position(W), Position(H), Radius(), Opacity()},
           {Between(0, 255), Between(0, 1)}};
@@ -229,16 +229,16 @@ TEST(BlockDrawRows, EqualTheReferenceFormsOnRandomBlocks) {
     const TCall Call = RandomCall(Canvas.W, Canvas.H);
     TScene Want(*Scenes[K]);
     {
-      const TKernelPathScope Path(KernelPath::Reference);
-      const TBoxSumsScope Sums(BoxSums::Direct);
+      const TKernelPathScope Path(TKernelPath::Reference);
+      const TBoxSumsScope Sums(TBoxSumMethod::Direct);
       Call.Run(Want, Call);
     }
-    for (const KernelPath P : {KernelPath::Fast, KernelPath::Wide}) {
+    for (const TKernelPath P : {TKernelPath::Fast, TKernelPath::Wide}) {
       TScene Got(*Scenes[K]);
       const TKernelPathScope Path(P);
       Call.Run(Got, Call);
       const std::string What =
-          Describe(Call, Canvas, Src) + (P == KernelPath::Fast ? ", fast" : ", wide");
+          Describe(Call, Canvas, Src) + (P == TKernelPath::Fast ? ", fast" : ", wide");
       ASSERT_TRUE(SameBlock(Got.Image, Want.Image)) << What;
       ASSERT_TRUE(SameBlock(Got.Mask, Want.Mask, TPixelKind::Channel)) << What;
     }

@@ -21,8 +21,8 @@ TEST_F(BlockDrawTest, ChannelDiscWithoutPositiveRadiusChangesNothing) {
   for (const float Radius : {0.0f, -0.5f, -10.0f, std::numeric_limits<float>::quiet_NaN()}) {
     TBlockChannel B;
     B.SetSize(100, 100);
-    B.DrawChannelDisc(255, 50, 50, Radius, 1, Soft::No);
-    B.DrawChannelDisc(255, 50, 50, Radius, 1, Soft::Yes);
+    B.DrawChannelDisc(255, 50, 50, Radius, 1, TSoft::No);
+    B.DrawChannelDisc(255, 50, 50, Radius, 1, TSoft::Yes);
     EXPECT_EQ(B.TileCount(), 0) << "radius " << Radius;
   }
 }
@@ -30,7 +30,7 @@ TEST_F(BlockDrawTest, ChannelDiscWithoutPositiveRadiusChangesNothing) {
 TEST_F(BlockDrawTest, ChannelDiscRadius10StaysInsideItsSquare) {
   TBlockChannel B;
   B.SetSize(128, 128);
-  B.DrawChannelDisc(255, 50, 50, 10, 1, Soft::No);
+  B.DrawChannelDisc(255, 50, 50, 10, 1, TSoft::No);
   EXPECT_EQ(B.GetChannelPixel(50, 50), 255);
   EXPECT_TRUE(ChannelPixelsAre(B, [&](int X, int Y) {
     return X < 40 || X > 60 || Y < 40 || Y > 60 ? 0 : B.GetChannelPixel(X, Y);
@@ -40,29 +40,29 @@ TEST_F(BlockDrawTest, ChannelDiscRadius10StaysInsideItsSquare) {
 // Worked by hand on the fifth-pixel grid: centre (250, 250), RR = 2500 (radius 50 samples);
 // pixel (x, y) has its top-left corner at (5x - 250, 5y - 250).
 TEST_F(BlockDrawTest, ChannelDiscCoverageCounts) {
-  struct Case {
+  struct TCase {
     const char* Name;
-    Soft S;
+    TSoft S;
     int X, Y;
     int Expected;
   };
-  const Case Cases[] = {
-      {"centre", Soft::No, 50, 50, 255},
-      {"interior off centre", Soft::No, 43, 43, 255},
-      {"left rim: 20 of 25 samples", Soft::No, 40, 50, 204},
-      {"top rim: 20 of 25 samples", Soft::No, 50, 40, 204},
-      {"right rim: all 25 samples though a corner is out", Soft::No, 59, 50, 255},
-      {"beyond the right rim: every corner out", Soft::No, 60, 50, 0},
-      {"diagonal rim: 10 of 25 samples", Soft::No, 42, 43, 102},
-      {"diagonal rim, transposed", Soft::No, 43, 42, 102},
-      {"rim pixel with one corner in but no sample", Soft::No, 42, 42, 0},
-      {"soft centre: (255 * 255) shr 8", Soft::Yes, 50, 50, 254},
+  const TCase Cases[] = {
+      {"centre", TSoft::No, 50, 50, 255},
+      {"interior off centre", TSoft::No, 43, 43, 255},
+      {"left rim: 20 of 25 samples", TSoft::No, 40, 50, 204},
+      {"top rim: 20 of 25 samples", TSoft::No, 50, 40, 204},
+      {"right rim: all 25 samples though a corner is out", TSoft::No, 59, 50, 255},
+      {"beyond the right rim: every corner out", TSoft::No, 60, 50, 0},
+      {"diagonal rim: 10 of 25 samples", TSoft::No, 42, 43, 102},
+      {"diagonal rim, transposed", TSoft::No, 43, 42, 102},
+      {"rim pixel with one corner in but no sample", TSoft::No, 42, 42, 0},
+      {"soft centre: (255 * 255) shr 8", TSoft::Yes, 50, 50, 254},
       // S = 255 - (1225 * 255) div 2500 = 131; (255 * 131) shr 8 = 130.
-      {"soft interior", Soft::Yes, 43, 50, 130},
+      {"soft interior", TSoft::Yes, 43, 50, 130},
       // S = 255 - (2500 * 255) div 2500 = 0 at the corner: nothing on the left rim.
-      {"soft rim falls to 0", Soft::Yes, 40, 50, 0},
+      {"soft rim falls to 0", TSoft::Yes, 40, 50, 0},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TBlockChannel B;
     B.SetSize(128, 128);
     B.DrawChannelDisc(255, 50, 50, 10, 1, C.S);
@@ -71,21 +71,21 @@ TEST_F(BlockDrawTest, ChannelDiscCoverageCounts) {
 }
 
 TEST_F(BlockDrawTest, ChannelDiscKeepsTheLargerCoverage) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint8_t Before, Offered, After;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"a weaker dab leaves it", 200, 128, 200},
       {"a stronger dab raises it", 200, 250, 250},
       {"an equal dab leaves it", 200, 200, 200},
       {"an empty pixel takes the dab", 0, 90, 90},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TBlockChannel B;
     B.SetSize(64, 64);
     B.SetChannelPixel(20, 20, C.Before);
-    B.DrawChannelDisc(C.Offered, 20, 20, 6, 1, Soft::No);
+    B.DrawChannelDisc(C.Offered, 20, 20, 6, 1, TSoft::No);
     EXPECT_EQ(B.GetChannelPixel(20, 20), C.After) << C.Name;
   }
 }
@@ -97,7 +97,7 @@ TEST_F(BlockDrawTest, SmallChannelDiscCountsSamplesEverywhere) {
   // (0, 3), (5, 3), all outside, yet 6 of its samples are inside: (0 | 1, -1 | 0 | 1).
   TBlockChannel B;
   B.SetSize(64, 64);
-  B.DrawChannelDisc(250, 10, 10.5f, 0.5f, 1, Soft::No);
+  B.DrawChannelDisc(250, 10, 10.5f, 0.5f, 1, TSoft::No);
   EXPECT_EQ(B.GetChannelPixel(10, 10), 250 * 6 / 25);
   EXPECT_EQ(B.GetChannelPixel(9, 10), 250 * 3 / 25) << "samples (-1, -1 | 0 | 1)";
 }
@@ -109,11 +109,11 @@ TEST_F(BlockDrawTest, ColourDiscBelowRadius3IgnoresSoft) {
   TBlockImage Hard, Softened;
   Hard.SetSize(64, 64);
   Softened.SetSize(64, 64);
-  Hard.DrawColourDisc(0x00203040, Soft::No, 20.3f, 20.7f, 2.5f, 0.8f);
-  Softened.DrawColourDisc(0x00203040, Soft::Yes, 20.3f, 20.7f, 2.5f, 0.8f);
+  Hard.DrawColourDisc(0x00203040, TSoft::No, 20.3f, 20.7f, 2.5f, 0.8f);
+  Softened.DrawColourDisc(0x00203040, TSoft::Yes, 20.3f, 20.7f, 2.5f, 0.8f);
   EXPECT_TRUE(SameStoredPixels(Softened, Hard, TPixelKind::Colour));
-  Hard.DrawColourDisc(0x00203040, Soft::No, 40, 40, 3, 1);
-  Softened.DrawColourDisc(0x00203040, Soft::Yes, 40, 40, 3, 1);
+  Hard.DrawColourDisc(0x00203040, TSoft::No, 40, 40, 3, 1);
+  Softened.DrawColourDisc(0x00203040, TSoft::Yes, 40, 40, 3, 1);
   EXPECT_NE(Softened.GetPixel(40, 40), Hard.GetPixel(40, 40)) << "radius 3 is soft";
 }
 
@@ -122,7 +122,7 @@ TEST_F(BlockDrawTest, ColourDiscAlphas) {
   // (38, -2): samples with dx = 38, 39 are inside and 40, 41 are not, in all four rows.
   TBlockImage B;
   B.SetSize(128, 128);
-  B.DrawColourDisc(0x00000000, Soft::No, 50.5f, 50.5f, 10, 1);
+  B.DrawColourDisc(0x00000000, TSoft::No, 50.5f, 50.5f, 10, 1);
   EXPECT_EQ(B.GetPixel(50, 50), 0xFF000000u) << "interior: alpha 255 stores the whole colour";
   // 8 of 16 samples: alpha 127, white towards black: 255 + (2 * 127 * -127) / 255 = 129; the
   // top byte stays.
@@ -138,7 +138,7 @@ TEST_F(BlockDrawTest, ColourDiscRimPixelWithoutSamplesCreatesItsTile) {
   // corner (0, 0) inside, but only pixel (64, 64) has a sample inside, (0, 0): alpha 15.
   TBlockImage B;
   B.SetSize(200, 200);
-  B.DrawColourDisc(0x00000000, Soft::No, 64, 64, 0.3f, 1);
+  B.DrawColourDisc(0x00000000, TSoft::No, 64, 64, 0.3f, 1);
   EXPECT_EQ(B.TileCount(), 4);
   EXPECT_EQ(B.GetPixel(63, 63), 0x00FFFFFFu);
   EXPECT_EQ(B.GetPixel(63, 64), 0x00FFFFFFu);
@@ -151,43 +151,43 @@ TEST_F(BlockDrawTest, ColourDiscOverTheCanvasEdge) {
   // tile column 1 beyond the width is stored, the rest is dropped.
   TBlockImage B;
   B.SetSize(100, 100);
-  B.DrawColourDisc(0x00102030, Soft::No, 127, 50, 6, 1);
+  B.DrawColourDisc(0x00102030, TSoft::No, 127, 50, 6, 1);
   EXPECT_EQ(B.GetPixel(127, 50), 0xFF102030u);
   EXPECT_EQ(B.GetPixel(122, 50), 0xFF102030u);
   EXPECT_FALSE(B.HasTileAt(128, 50));
-  B.DrawColourDisc(0x00102030, Soft::No, -3, -3, 6, 1);
+  B.DrawColourDisc(0x00102030, TSoft::No, -3, -3, 6, 1);
   EXPECT_EQ(B.GetPixel(0, 0), 0xFF102030u);
 }
 
 TEST_F(BlockDrawTest, DiscsTakeHostileInputsQuietly) {
   const float Inf = std::numeric_limits<float>::infinity();
   const float NaN = std::numeric_limits<float>::quiet_NaN();
-  struct Case {
+  struct TCase {
     const char* Name;
     float CX, CY, Radius, Opacity;
   };
-  const Case Cases[] = {
-      {"far away", 1e30f, -1e30f, 5, 1},   {"infinite radius", 10, 10, Inf, 1},
-      {"NaN centre", NaN, NaN, 5, 1},       {"NaN radius", 10, 10, NaN, 1},
-      {"huge opacity", 10, 10, 5, 1e30f},   {"negative opacity", 10, 10, 5, -3},
+  const TCase Cases[] = {
+      {"far away", 1e30f, -1e30f, 5, 1},  {"infinite radius", 10, 10, Inf, 1},
+      {"NaN centre", NaN, NaN, 5, 1},     {"NaN radius", 10, 10, NaN, 1},
+      {"huge opacity", 10, 10, 5, 1e30f}, {"negative opacity", 10, 10, 5, -3},
       {"huge radius", 10, 10, 1e9f, 1},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TBlockImage Image, Source;
     TBlockChannel Mask;
     Image.SetSize(64, 64);
     Source.SetSize(64, 64);
     Mask.SetSize(64, 64);
-    Image.DrawColourDisc(0x00FF0000, Soft::Yes, C.CX, C.CY, C.Radius, C.Opacity);
+    Image.DrawColourDisc(0x00FF0000, TSoft::Yes, C.CX, C.CY, C.Radius, C.Opacity);
     Image.DrawBlurDisc(Source, 3, C.CX, C.CY, C.Radius);
-    Mask.DrawChannelDisc(255, C.CX, C.CY, C.Radius, C.Opacity, Soft::Yes);
+    Mask.DrawChannelDisc(255, C.CX, C.CY, C.Radius, C.Opacity, TSoft::Yes);
     Mask.DrawChannelRowSpan(5, 255, C.CX, C.Radius, C.Opacity);
     Mask.DrawChannelColumnSpan(5, 255, C.CY, C.Radius, C.Opacity);
     SUCCEED() << C.Name;
   }
   TBlockImage Huge;
   Huge.SetSize(64, 64);
-  Huge.DrawColourDisc(0x00FF0000, Soft::No, 10, 10, Inf, 1);
+  Huge.DrawColourDisc(0x00FF0000, TSoft::No, 10, 10, Inf, 1);
   EXPECT_TRUE(PixelsAre(Huge, 0, 0, 128, 128, [](int, int) { return 0xFFFF0000u; }))
       << "a disc larger than the block covers all of it";
 }
@@ -197,16 +197,16 @@ TEST_F(BlockDrawTest, DiscsTakeHostileInputsQuietly) {
 
 TEST_F(BlockDrawTest, SpansCountSixtyFourthsAtTheirEnds) {
   // From 10.5 to 12.25: half length Trunc(0.875 * 64) = 56, centre Trunc(11.375 * 64) = 728.
-  struct Case {
+  struct TCase {
     const char* Name;
     float Opacity;
     int Expected[5];  // pixels 9..13
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"full opacity", 1.0f, {0, 123, 255, 63, 0}},
       {"half opacity: v = 127", 0.5f, {0, 61, 127, 31, 0}},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TBlockChannel Rows, Columns;
     Rows.SetSize(64, 64);
     Columns.SetSize(64, 64);
@@ -260,19 +260,19 @@ void PlainBlurDisc(TBlock& Target, const TBlock& Source, int Spread, float CX, f
       std::uint32_t Top = 0, R = 0, G = 0, B = 0;
       for (int I = -S; I <= S; ++I)
         for (int J = -S; J <= S; ++J)
-          Source.GetChannels(X + J, Y + I, Top, R, G, B, Accumulate::Yes);
+          Source.GetChannels(X + J, Y + I, Top, R, G, B, TAccumulate::Yes);
       const std::uint32_t C = (R / N) << 16 | (G / N) << 8 | (B / N) | 0xFF000000u;
       Target.BlendPixel(X, Y, C, static_cast<std::uint8_t>(Alpha));
     }
 }
 
 TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Spread;
     float CX, CY, Radius;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"spread 0 acts as 1", 0, 40.3f, 33.8f, 9.6f},
       {"spread 1 in the middle", 1, 50, 50, 12.7f},
       {"spread 4 over the top-left corner", 4, 1.5f, 2.25f, 14},
@@ -283,22 +283,23 @@ TEST_F(BlockDrawTest, BlurDiscEqualsTheDirectBoxSum) {
       {"disc outside the canvas but in range", 3, 120, 20, 6},
       {"tiny disc", 6, 30, 30, 0.9f},
   };
-  struct Way {
+  struct TWay {
     const char* Name;
-    KernelPath Path;
-    BoxSums Sums;
+    TKernelPath Path;
+    TBoxSumMethod Sums;
   };
-  const Way Ways[] = {{"row form", KernelPath::Fast, BoxSums::Sliding},
-                      {"reference path, sliding sums", KernelPath::Reference, BoxSums::Sliding},
-                      {"reference path, direct sums", KernelPath::Reference, BoxSums::Direct}};
-  for (const Way& W : Ways) {
+  const TWay Ways[] = {
+      {"row form", TKernelPath::Fast, TBoxSumMethod::Sliding},
+      {"reference path, sliding sums", TKernelPath::Reference, TBoxSumMethod::Sliding},
+      {"reference path, direct sums", TKernelPath::Reference, TBoxSumMethod::Direct}};
+  for (const TWay& W : Ways) {
     const TKernelPathScope Path(W.Path);
     const TBoxSumsScope Sums(W.Sums);
     const char* PathName = W.Name;
     std::mt19937 Rng(3);
     TBlockImage Source;
     FillRandom(Source, Rng, 100, 80);
-    for (const Case& C : Cases) {
+    for (const TCase& C : Cases) {
       TBlockImage Drawn, Plain;
       FillRandom(Drawn, Rng, 100, 80);
       Plain.SetSize(100, 80);
@@ -348,13 +349,13 @@ TEST_F(BlockDrawTest, MaskedBlur) {
     }
     return C;
   };
-  struct Case {
+  struct TCase {
     const char* Name;
     int X, Y;
     std::uint8_t M;
     std::uint32_t Expected;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"mask 0 copies the pixel, top byte included", 3, 3, 0, Source.GetPixel(3, 3)},
       {"mask 1 copies the pixel", 4, 3, 1, Source.GetPixel(4, 3)},
       {"mask 255: the plain 3 x 3 mean", 3, 4, 255, Weighted(3, 4, 1)},
@@ -362,9 +363,9 @@ TEST_F(BlockDrawTest, MaskedBlur) {
       {"mask 2: centre weight 30", 2, 5, 2, Weighted(2, 5, 30)},
       {"mask 20 at the corner, clamped reads", 0, 0, 20, Weighted(0, 0, 12)},
   };
-  for (const Case& C : Cases) Mask.SetChannelPixel(C.X, C.Y, C.M);
+  for (const TCase& C : Cases) Mask.SetChannelPixel(C.X, C.Y, C.M);
   Source.MaskedBlurTo(Target, Mask, 0, 0, 8, 8);
-  for (const Case& C : Cases) EXPECT_EQ(Target.GetPixel(C.X, C.Y), C.Expected) << C.Name;
+  for (const TCase& C : Cases) EXPECT_EQ(Target.GetPixel(C.X, C.Y), C.Expected) << C.Name;
   EXPECT_EQ(Target.GetPixel(8, 0), Target.DefaultColour()) << "outside the rectangle";
 }
 

@@ -31,7 +31,7 @@ bool Crossing(float A0, float B0, float A1, float B1, float S, float& At, float&
   return true;
 }
 
-struct Found {
+struct TFound {
   float At, Slope;
   bool Flat;
 };
@@ -55,7 +55,7 @@ int RemoveRepeats(std::vector<TPoint>& P, int Count) {
 
 void Pass(TBlock& B, const std::vector<TPoint>& P, int Count, bool Rows, int From, int To) {
   for (int Line = From; Line <= To; ++Line) {
-    std::vector<Found> List;
+    std::vector<TFound> List;
     for (int I = 0; I + 1 < Count; ++I) {
       float X0 = P[I].X, Y0 = P[I].Y, X1 = P[I + 1].X, Y1 = P[I + 1].Y;
       float& B0 = Rows ? Y0 : X0;
@@ -73,7 +73,7 @@ void Pass(TBlock& B, const std::vector<TPoint>& P, int Count, bool Rows, int Fro
     }
     // The bubble sort exchanges only when the left one is greater: a stable sort's order.
     std::stable_sort(List.begin(), List.end(),
-                     [](const Found& L, const Found& R) { return L.At < R.At; });
+                     [](const TFound& L, const TFound& R) { return L.At < R.At; });
     const float Limit = Rows ? B.Width() : B.Height();
     for (std::size_t K = 0; K + 1 < List.size(); K += 2) {
       float A = std::min(List[K].At, List[K + 1].At), E = std::max(List[K].At, List[K + 1].At);
@@ -172,18 +172,18 @@ TEST_F(BlockPolygonTest, RepeatRemovalMatchesPassByPass) {
 }
 
 TEST_F(BlockPolygonTest, MatchesThePlainFill) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<TPoint> Points;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"triangle", {{3, 4}, {50, 9}, {20, 60}}},
       {"self-crossing bow tie", {{5, 5}, {60, 50}, {60, 5}, {5, 50}}},
       {"outline leaving the canvas", {{-20, 10}, {90, 30}, {40, 100}}},
       {"diagonal square", {{30, 2}, {58, 30}, {30, 58}, {2, 30}}},
       {"thin sliver", {{2, 2}, {62, 3}, {2, 4}}},
   };
-  for (const Case& C : Cases) EXPECT_TRUE(CompareWithPlainFill(C.Points, 64, 64)) << C.Name;
+  for (const TCase& C : Cases) EXPECT_TRUE(CompareWithPlainFill(C.Points, 64, 64)) << C.Name;
 
   std::mt19937 Rng(11);
   for (int Trial = 0; Trial < 40; ++Trial) {
@@ -221,18 +221,18 @@ TEST_F(BlockPolygonTest, FarOffTheCanvas) {
   const auto Nothing = [](int, int) { return 0; };
   // A span from 0 covers 63 of the 64 sub-positions of pixel 0, in both passes at (0, 0).
   const auto Everything = [](int X, int Y) { return X == 0 && Y == 0 ? 251 : 255; };
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<TPoint> Points;
     int (*Expected)(int X, int Y);
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"beyond 10000 on both axes", {{20000, 20000}, {30000, 20000}, {25000, 30000}}, Nothing},
       {"left of and above the canvas", {{-50, -50}, {-10, -50}, {-30, -5}}, Nothing},
       {"round the canvas at the extremes", {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}},
        Everything},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     std::vector<TPoint> Points = C.Points;
     Points.push_back({});
     TBlockChannel B;
@@ -271,7 +271,7 @@ testing::AssertionResult CompareWithReference(std::vector<TPoint> Points, int W,
   }
   Fast.FillPolygon(Points.data(), Count);
   {
-    const TKernelPathScope Scope(KernelPath::Reference);
+    const TKernelPathScope Scope(TKernelPath::Reference);
     Reference.FillPolygon(ReferencePoints.data(), Count);
   }
   if (auto R = SameBlock(Fast, Reference, TPixelKind::Channel); !R) return R;
@@ -282,7 +282,7 @@ testing::AssertionResult CompareWithReference(std::vector<TPoint> Points, int W,
 
 TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
   constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
-  struct Case {
+  struct TCase {
     const char* Name;
     int W, H;
     std::vector<TPoint> Points;
@@ -295,7 +295,7 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
     Spiral.push_back({static_cast<int>(64 + R * std::cos(Angle)),
                       static_cast<int>(64 + R * std::sin(Angle))});
   }
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"square on whole pixels", 64, 64, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
       {"bow tie", 90, 70, {{5, 5}, {80, 60}, {80, 5}, {5, 60}}},
       {"pentagram", 128, 128, {{64, 4}, {100, 120}, {6, 44}, {122, 44}, {28, 120}}},
@@ -325,7 +325,7 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
       {"spiral", 128, 128, Spiral},
       {"zigzag of 20001 points", 400, 300, Zigzag},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     EXPECT_TRUE(CompareWithReference(C.Points, C.W, C.H)) << C.Name;
     EXPECT_TRUE(CompareWithReference(C.Points, C.W, C.H, 9)) << C.Name << ", over coverage";
   }
@@ -417,16 +417,16 @@ TEST_F(BlockPolygonTest, RaiseChannelRowWritesOnlyWhereAPixelRises) {
 }
 
 TEST_F(BlockPolygonTest, PolygonBoundsGrowByTwo) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<TPoint> Points;
     int X, Y, W, H;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"single point", {{5, 7}}, 3, 5, 4, 4},
       {"triangle", {{10, 40}, {-5, 3}, {30, 20}}, -7, 1, 39, 41},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     int X, Y, W, H;
     PolygonBounds(C.Points.data(), static_cast<int>(C.Points.size()), X, Y, W, H);
     EXPECT_EQ((std::vector<int>{X, Y, W, H}), (std::vector<int>{C.X, C.Y, C.W, C.H})) << C.Name;

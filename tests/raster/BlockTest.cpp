@@ -47,31 +47,29 @@ using BlockTest = ::testing::Test;
 // Geometry.
 
 TEST_F(BlockTest, TileIndexAndOffsetFloorForNegatives) {
-  struct Row {
+  struct TRow {
     int V, Index, Offset;
   };
-  const Row Rows[] = {{0, 0, 0},     {1, 0, 1},      {63, 0, 63},    {64, 1, 0},
-                      {130, 2, 2},   {-1, -1, 63},   {-63, -1, 1},   {-64, -1, 0},
-                      {-65, -2, 63}, {-128, -2, 0},  {-129, -3, 63}, {65538, 1024, 2}};
-  for (const Row& R : Rows) {
+  const TRow Rows[] = {{0, 0, 0},     {1, 0, 1},     {63, 0, 63},    {64, 1, 0},
+                       {130, 2, 2},   {-1, -1, 63},  {-63, -1, 1},   {-64, -1, 0},
+                       {-65, -2, 63}, {-128, -2, 0}, {-129, -3, 63}, {65538, 1024, 2}};
+  for (const TRow& R : Rows) {
     EXPECT_EQ(TBlock::TileIndex(R.V), R.Index) << "V = " << R.V;
     EXPECT_EQ(TBlock::TileOffset(R.V), R.Offset) << "V = " << R.V;
   }
 }
 
 TEST_F(BlockTest, TileSpanAndRectTileCount) {
-  struct Row {
+  struct TRow {
     const char* Name;
     int X, Y, W, H, Count;
   };
-  const Row Rows[] = {{"corner of four tiles", 63, 63, 2, 2, 4},
-                      {"one whole tile", 0, 0, 64, 64, 1},
-                      {"one pixel past a tile", 0, 0, 65, 1, 2},
-                      {"negative start", -1, -1, 2, 2, 4},
-                      {"zero width inside a tile", 5, 0, 0, 1, 1},
-                      {"zero width on a tile edge", 64, 0, 0, 1, 0},
-                      {"canvas of 200", 0, 0, 200, 100, 8}};
-  for (const Row& R : Rows)
+  const TRow Rows[] = {
+      {"corner of four tiles", 63, 63, 2, 2, 4},   {"one whole tile", 0, 0, 64, 64, 1},
+      {"one pixel past a tile", 0, 0, 65, 1, 2},   {"negative start", -1, -1, 2, 2, 4},
+      {"zero width inside a tile", 5, 0, 0, 1, 1}, {"zero width on a tile edge", 64, 0, 0, 1, 0},
+      {"canvas of 200", 0, 0, 200, 100, 8}};
+  for (const TRow& R : Rows)
     EXPECT_EQ(TBlock::RectTileCount(R.X, R.Y, R.W, R.H), R.Count) << R.Name;
 }
 
@@ -93,13 +91,12 @@ TEST_F(BlockTest, RectPieceSplitsAtTileEdges) {
 // Every pixel of a rectangle lies in exactly one piece, and each piece maps it to its own
 // tile position.
 TEST_F(BlockTest, RectPiecesCoverTheRectangleOnce) {
-  struct Row {
+  struct TRow {
     int X, Y, W, H;
   };
-  const Row Rows[] = {{60, 0, 10, 1},    {0, 0, 128, 64},  {-70, -3, 200, 70},
-                      {63, 63, 2, 2},    {5, 7, 1, 1},     {-128, -64, 64, 64},
-                      {100, 30, 300, 140}};
-  for (const Row& R : Rows) {
+  const TRow Rows[] = {{60, 0, 10, 1}, {0, 0, 128, 64},     {-70, -3, 200, 70}, {63, 63, 2, 2},
+                       {5, 7, 1, 1},   {-128, -64, 64, 64}, {100, 30, 300, 140}};
+  for (const TRow& R : Rows) {
     std::vector<int> Hits(static_cast<std::size_t>(R.W * R.H), 0);
     const int N = TBlock::RectTileCount(R.X, R.Y, R.W, R.H);
     for (int K = 0; K < N; ++K) {
@@ -132,12 +129,12 @@ TEST_F(BlockTest, FirstWriteCreatesOnlyItsTile) {
 }
 
 TEST_F(BlockTest, WritesInRangeAreKeptAndOthersDropped) {
-  struct Row {
+  struct TRow {
     const char* Name;
     int W, H, X, Y;
     bool Kept;
   };
-  const Row Rows[] = {
+  const TRow Rows[] = {
       {"128 wide: extra tile column 2", 128, 128, 150, 0, true},
       {"128 wide: tile column 3", 128, 128, 192, 0, false},
       {"128 high: extra tile row 2", 128, 128, 0, 191, true},
@@ -154,7 +151,7 @@ TEST_F(BlockTest, WritesInRangeAreKeptAndOthersDropped) {
       {"6400: tile 100 in a larger grid", 6400, 6400, 6400, 6400, true},
       {"6400: tile 101", 6400, 6400, 6464, 0, false},
   };
-  for (const Row& R : Rows) {
+  for (const TRow& R : Rows) {
     TBlockImage B;
     B.SetSize(R.W, R.H);
     B.SetPixel(R.X, R.Y, Red);
@@ -179,21 +176,21 @@ TEST_F(BlockTest, ReadsOutsideGiveDefaultAndGetChannelsClamps) {
   EXPECT_EQ(B.GetPixel(-5, -5), 0x01020304u);
   EXPECT_EQ(B.GetPixel(128, 0), 0x01020304u);
   EXPECT_EQ(B.GetPixel(100, 0), Red);
-  struct Row {
+  struct TRow {
     const char* Name;
     int X, Y;
     std::uint32_t Top, R, G, B;
   };
-  const Row Rows[] = {{"(-5, -5) reads (0, 0)", -5, -5, 0xAB, 0x11, 0x22, 0x33},
-                      {"(500, 500) reads (99, 99)", 500, 500, 0xCD, 0x44, 0x55, 0x66},
-                      {"(100, 0) reads (99, 0)", 100, 0, 0x01, 0x02, 0x03, 0x04}};
-  for (const Row& R : Rows) {
+  const TRow Rows[] = {{"(-5, -5) reads (0, 0)", -5, -5, 0xAB, 0x11, 0x22, 0x33},
+                       {"(500, 500) reads (99, 99)", 500, 500, 0xCD, 0x44, 0x55, 0x66},
+                       {"(100, 0) reads (99, 0)", 100, 0, 0x01, 0x02, 0x03, 0x04}};
+  for (const TRow& R : Rows) {
     std::uint32_t T = 9, Rd = 9, G = 9, Bl = 9;
-    B.GetChannels(R.X, R.Y, T, Rd, G, Bl, Accumulate::No);
+    B.GetChannels(R.X, R.Y, T, Rd, G, Bl, TAccumulate::No);
     EXPECT_EQ(std::vector<std::uint32_t>({T, Rd, G, Bl}),
               std::vector<std::uint32_t>({R.Top, R.R, R.G, R.B}))
         << R.Name;
-    B.GetChannels(R.X, R.Y, T, Rd, G, Bl, Accumulate::Yes);
+    B.GetChannels(R.X, R.Y, T, Rd, G, Bl, TAccumulate::Yes);
     EXPECT_EQ(std::vector<std::uint32_t>({T, Rd, G, Bl}),
               std::vector<std::uint32_t>({2 * R.Top, 2 * R.R, 2 * R.G, 2 * R.B}))
         << R.Name << ", accumulated";
@@ -290,25 +287,25 @@ TEST_F(BlockTest, CopyRectToMovesTilePixelsToTheirPlace) {
 TEST_F(BlockTest, ColourTransfersSkipAbsentTilesAndMatchTheBitmapRules) {
   using TBlockOp = void (TBlock::*)(TTC&, int, int, int, int, int, int, std::uint8_t) const;
   using TBitmapOp = void (TTC::*)(TTC&, int, int, int, int, int, int, std::uint8_t) const;
-  struct Row {
+  struct TRow {
     const char* Name;
     TBlockOp BlockOp;
     TBitmapOp BitmapOp;
     std::uint8_t Alpha;
   };
-  const Row Rows[] = {{"multiply 255", &TBlock::MultiplyRectTo, &TTC::MultiplyRectTo, 255},
-                      {"multiply 128", &TBlock::MultiplyRectTo, &TTC::MultiplyRectTo, 128},
-                      {"add 255", &TBlock::AddRectTo, &TTC::AddRectTo, 255},
-                      {"add 77", &TBlock::AddRectTo, &TTC::AddRectTo, 77},
-                      {"subtract 255", &TBlock::SubtractRectTo, &TTC::SubtractRectTo, 255},
-                      {"subtract 1", &TBlock::SubtractRectTo, &TTC::SubtractRectTo, 1},
-                      {"add 0", &TBlock::AddRectTo, &TTC::AddRectTo, 0}};
+  const TRow Rows[] = {{"multiply 255", &TBlock::MultiplyRectTo, &TTC::MultiplyRectTo, 255},
+                       {"multiply 128", &TBlock::MultiplyRectTo, &TTC::MultiplyRectTo, 128},
+                       {"add 255", &TBlock::AddRectTo, &TTC::AddRectTo, 255},
+                       {"add 77", &TBlock::AddRectTo, &TTC::AddRectTo, 77},
+                       {"subtract 255", &TBlock::SubtractRectTo, &TTC::SubtractRectTo, 255},
+                       {"subtract 1", &TBlock::SubtractRectTo, &TTC::SubtractRectTo, 1},
+                       {"add 0", &TBlock::AddRectTo, &TTC::AddRectTo, 0}};
   TBlockImage B;
   B.SetSize(200, 200);
   FillPattern(B, 64, 0, 64, 64);  // tile (1, 0) only
   TTC Tile;
   SetPatternBitmap(Tile, 64, 64, 64);
-  for (const Row& R : Rows) {
+  for (const TRow& R : Rows) {
     TTC Dst, Expected;
     for (TTC* T : {&Dst, &Expected}) {
       T->SetSize(150, 40);
@@ -372,7 +369,7 @@ TEST_F(BlockTest, UnshiftedCopyToBlockTouchesOnlyTheOwnTile) {
 // Absent in-range source tiles: the destination changes only where its default differs or
 // its tile exists.
 TEST_F(BlockTest, CopyToBlockDefaultColourRules) {
-  struct Row {
+  struct TRow {
     const char* Name;
     std::uint32_t DstDefault;
     bool DstHasTile;
@@ -380,14 +377,14 @@ TEST_F(BlockTest, CopyToBlockDefaultColourRules) {
     TTileSet Tiles;
     std::uint32_t At70;  // destination pixel (70, 5) afterwards
   };
-  const Row Rows[] = {
+  const TRow Rows[] = {
       {"same default, no destination tile", White, false, 0, {}, White},
       {"same default, shifted", White, false, 5, {}, White},
       {"other default creates tiles", 0x00000000, false, 0, {{0, 0}, {1, 0}}, White},
       {"existing destination tile is cleared", White, true, 0, {{1, 0}}, White},
       {"existing tile, shifted", White, true, 5, {{1, 0}}, White},
   };
-  for (const Row& R : Rows) {
+  for (const TRow& R : Rows) {
     TBlockImage Src, Dst;
     Src.SetSize(100, 10);  // in-range tiles (0, 0) and (1, 0)
     Dst.SetSize(100, 10);
@@ -460,11 +457,11 @@ TEST_F(BlockTest, CloneToIsIndependentAndKeepsTheDestinationSize) {
 // Whatever the destination held before, it ends holding the source's tiles alone, shared:
 // its own are let go of and no tile is made.
 TEST_F(BlockTest, CloneToReplacesEverythingTheDestinationHeld) {
-  struct Row {
+  struct TRow {
     const char* Name;
     std::function<void(TBlockImage& Src, TBlockImage& Dst)> Before;
   };
-  const std::vector<Row> Rows = {
+  const std::vector<TRow> Rows = {
       {"a destination never written", [](TBlockImage&, TBlockImage&) {}},
       {"tiles of its own",
        [](TBlockImage&, TBlockImage& Dst) { FillPattern(Dst, 60, 60, 200, 9); }},
@@ -475,12 +472,13 @@ TEST_F(BlockTest, CloneToReplacesEverythingTheDestinationHeld) {
          Dst.SetPixel(290, 290, Red);
          Src.SetPixel(6, 6, Red);
        }},
-      {"a source emptied since", [](TBlockImage& Src, TBlockImage& Dst) {
+      {"a source emptied since",
+       [](TBlockImage& Src, TBlockImage& Dst) {
          Src.CloneTo(Dst);
          Src.FreeTiles();
        }},
   };
-  for (const Row& R : Rows) {
+  for (const TRow& R : Rows) {
     TTileAccount Tiles;
     const TTileAccountScope Scope(&Tiles);
     TBlockImage Src, Dst;
@@ -569,19 +567,19 @@ TEST_F(BlockTest, ReleaseUniformTilesComparesLow24Bits) {
 }
 
 TEST_F(BlockTest, ReleaseUniformTilesInExaminesItsOddRange) {
-  struct Row {
+  struct TRow {
     const char* Name;
     int X, Y, W, H;
     int TX0, TX1, TY0, TY1;  // released columns and rows, ends included
   };
-  const Row Rows[] = {
+  const TRow Rows[] = {
       {"one tile short on the right", 100, 100, 100, 10, 0, 2, 0, 1},
       {"aligned tile", 64, 64, 64, 64, 0, 2, 0, 2},
       {"origin", 0, 0, 1, 1, 0, 0, 0, 0},
       {"at the canvas end", 600, 600, 100, 100, 8, 10, 8, 10},
       {"zero size", 200, 300, 0, 0, 2, 3, 3, 4},
   };
-  for (const Row& R : Rows) {
+  for (const TRow& R : Rows) {
     TBlockImage B;
     B.SetSize(640, 640);  // tiles 0..10
     B.AllocateAll();
@@ -611,14 +609,14 @@ TEST_F(BlockTest, AllocateAllCreatesEveryInRangeTile) {
 // Whole-canvas transforms.
 
 TEST_F(BlockTest, WholeCanvasTransformsMovePixels) {
-  struct Row {
+  struct TRow {
     const char* Name;
     std::function<void(TBlock&)> Transform;
     std::function<std::uint32_t(int, int)> Expected;  // the pixel of the pattern afterwards
   };
   constexpr int W = 70, H = 66;
   const auto Old = [](int X, int Y) { return X < 5 || Y < 3 ? Pattern(X, Y) : White; };
-  const Row Rows[] = {
+  const TRow Rows[] = {
       {"flip horizontal", [](TBlock& B) { B.FlipHorizontal(); },
        [&](int X, int Y) { return Old(W - 1 - X, Y); }},
       {"flip vertical", [](TBlock& B) { B.FlipVertical(); },
@@ -639,7 +637,7 @@ TEST_F(BlockTest, WholeCanvasTransformsMovePixels) {
        },
        [&](int X, int Y) { return Old(W - 1 - X, H - 1 - Y); }},
   };
-  for (const Row& R : Rows) {
+  for (const TRow& R : Rows) {
     TBlockImage B;
     B.SetSize(W, H);
     FillPattern(B, 0, 0, 5, H);
@@ -655,12 +653,12 @@ TEST_F(BlockTest, WholeCanvasTransformsMovePixels) {
 // Blocks larger than a canvas: undo snapshots of big rectangles.
 
 TEST_F(BlockTest, LargeBlocksHoldFarTilesSparsely) {
-  struct Row {
+  struct TRow {
     const char* Name;
     int W, H;
   };
-  const Row Rows[] = {{"32767 x 100", 32767, 100}, {"65539 x 65539", 65539, 65539}};
-  for (const Row& R : Rows) {
+  const TRow Rows[] = {{"32767 x 100", 32767, 100}, {"65539 x 65539", 65539, 65539}};
+  for (const TRow& R : Rows) {
     TBlockImage B;
     B.SetSize(R.W, R.H);
     const int FarX = R.W - 1, FarY = R.H - 1;
@@ -729,7 +727,7 @@ TEST_F(BlockTest, NegativeSizesAreHarmless) {
   EXPECT_EQ(B.TileCount(), 0);
   EXPECT_TRUE(BitmapIs(Dst, [](int, int) { return 0u; }));
   std::uint32_t T, R, G, Bl;
-  B.GetChannels(5, 5, T, R, G, Bl, Accumulate::No);
+  B.GetChannels(5, 5, T, R, G, Bl, TAccumulate::No);
   EXPECT_EQ(R, 0xFFu);
 }
 

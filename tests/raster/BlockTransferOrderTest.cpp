@@ -66,15 +66,6 @@ void PieceByPiece(const TBlock& B, TMode M, TTC& Dst, const TCase& C, std::uint8
   }
 }
 
-int Between(std::mt19937& Rng, int Lo, int Hi) {
-  return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
-}
-
-// A side of a block, often a multiple of 64 (an extra in-range tile column or row).
-int RandomSide(std::mt19937& Rng) {
-  return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
-}
-
 // A W x H block of noise with about a third of its tiles absent.
 void RandomTiles(TBlockImage& B, int W, int H, std::mt19937& Rng) {
   B.SetSize(W, H);
@@ -111,7 +102,7 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
                   Between(Rng, -120, Start.Width()), Between(Rng, -120, Start.Height())};
     for (TMode M : {TMode::Copy, TMode::Multiply, TMode::Add, TMode::Subtract})
       for (int Alpha : {0, 128, 255})
-        for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
+        for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast}) {
           if (M == TMode::Copy && Alpha != 255) continue;  // a copy has no opacity
           const TKernelPathScope Scope(Path);
           TTC Want, Got;
@@ -123,11 +114,10 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
           BlockTransfer(B, M, Got, C, static_cast<std::uint8_t>(Alpha));
           ASSERT_TRUE(SameBitmap(Got, Want))
               << "round " << Round << ", " << NameOf(M) << " at opacity " << Alpha << " on the "
-              << (Path == KernelPath::Fast ? "fast" : "reference") << " path: block "
-              << B.Width() << " x " << B.Height() << " with " << B.TileCount()
-              << " tiles, rectangle (" << C.SX << ", " << C.SY << ", " << C.W << ", " << C.H
-              << ") to (" << C.DX << ", " << C.DY << ") of a " << Start.Width() << " x "
-              << Start.Height() << " bitmap";
+              << (Path == TKernelPath::Fast ? "fast" : "reference") << " path: block " << B.Width()
+              << " x " << B.Height() << " with " << B.TileCount() << " tiles, rectangle (" << C.SX
+              << ", " << C.SY << ", " << C.W << ", " << C.H << ") to (" << C.DX << ", " << C.DY
+              << ") of a " << Start.Width() << " x " << Start.Height() << " bitmap";
         }
   }
 }
@@ -165,7 +155,7 @@ TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKerne
     const int RH = Between(Rng, 0, 1) ? H - Y : Between(Rng, 0, 400);
     const std::optional<std::uint32_t> Paper =
         Between(Rng, 0, 1) ? std::optional(static_cast<std::uint32_t>(Rng())) : std::nullopt;
-    for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast, KernelPath::Wide}) {
+    for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide}) {
       const TKernelPathScope Scope(Path);
       TTC Want, Got;
       for (TTC* T : {&Want, &Got}) {

@@ -10,12 +10,12 @@
 namespace {
 
 TEST(LookupTables, NamedEntries) {
-  struct Case {
+  struct TCase {
     const char* Name;
     const std::uint8_t (*Table)[256];
     int Row, Column, Want;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"lerp: -0.0078 truncates to 0, not -1", LerpTable, 1, 255, 0x00},
       {"lerp: small positive", LerpTable, 128, 1, 0x01},
       {"lerp: -199 as its low byte", LerpTable, 200, 0x81, 0x39},
@@ -26,7 +26,7 @@ TEST(LookupTables, NamedEntries) {
       {"mul: 128 x 200", MulTable, 128, 200, 100},
       {"mul: rounds down", MulTable, 254, 254, 253},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     EXPECT_EQ(C.Table[C.Row][C.Column], C.Want) << C.Name;
   }
 }
@@ -52,18 +52,18 @@ TEST(LookupTables, EveryEntryMatchesItsDefinition) {
 }
 
 TEST(LerpByte, NamedBlends) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int Old, Target, Alpha, Want;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"black to white at full opacity keeps the low bit", 0, 255, 255, 254},
       {"white to black at full opacity keeps the low bit", 255, 0, 255, 1},
       {"half way", 100, 200, 128, 150},
       {"the 253 blend", 0, 255, 254, 253},
       {"opacity 0 keeps", 17, 230, 0, 17},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     EXPECT_EQ(LerpByte(static_cast<std::uint8_t>(C.Old), static_cast<std::uint8_t>(C.Target),
                        static_cast<std::uint8_t>(C.Alpha)),
               C.Want)
@@ -160,11 +160,11 @@ TEST(TChannel, PixelAccess) {
   C.SetPixel(0, -1, 99);
   EXPECT_TRUE(SamePixelList<std::uint8_t>(PixelsOf(C), {10, 11, 12, 13, 14, 15}, 3));
   EXPECT_EQ(C.Bits()[0], 13);  // bottom row first in memory
-  struct Case {
+  struct TCase {
     int X, Y, Want;
   };
-  const Case Clamped[] = {{-5, -5, 10}, {7, 0, 12}, {1, 9, 14}, {9, 9, 15}, {1, 1, 14}};
-  for (const Case& K : Clamped) {
+  const TCase Clamped[] = {{-5, -5, 10}, {7, 0, 12}, {1, 9, 14}, {9, 9, 15}, {1, 1, 14}};
+  for (const TCase& K : Clamped) {
     EXPECT_EQ(C.GetPixel(K.X, K.Y), K.Want) << "GetPixel(" << K.X << ", " << K.Y << ")";
   }
 }

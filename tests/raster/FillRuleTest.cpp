@@ -19,12 +19,12 @@ using Bitmaps = ::testing::Types<TChannel, TTC>;
 TYPED_TEST_SUITE(FillRule, Bitmaps);
 
 TYPED_TEST(FillRule, FillRectIsClipped) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int X, Y, W, H;
     std::vector<int> Want;  // 6 x 2, row by row
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"entirely above and left", -10, -10, 5, 5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"left part cut", -10, 0, 15, 1, {9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0}},
       {"ends exactly at 0", -3, 0, 3, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -34,7 +34,7 @@ TYPED_TEST(FillRule, FillRectIsClipped) {
       {"inside", 1, 1, 2, 1, {0, 0, 0, 0, 0, 0, 0, 9, 9, 0, 0, 0}},
       {"whole", 0, 0, 6, 2, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     TypeParam B;
     B.SetSize(6, 2);
     B.Fill(0);

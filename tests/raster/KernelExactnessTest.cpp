@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr KernelPath VectorPaths[] = {KernelPath::Fast, KernelPath::Wide};
-constexpr KernelPath AllPaths[] = {KernelPath::Reference, KernelPath::Fast, KernelPath::Wide};
+constexpr TKernelPath VectorPaths[] = {TKernelPath::Fast, TKernelPath::Wide};
+constexpr TKernelPath AllPaths[] = {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide};
 
-const char* NameOf(KernelPath P) {
-  return P == KernelPath::Reference ? "reference" : P == KernelPath::Fast ? "fast" : "wide";
+const char* NameOf(TKernelPath P) {
+  return P == TKernelPath::Reference ? "reference" : P == TKernelPath::Fast ? "fast" : "wide";
 }
 
 std::uint8_t Sat(int V) { return static_cast<std::uint8_t>(std::clamp(V, 0, 255)); }
@@ -73,7 +73,7 @@ struct TPairRows {
 std::uint8_t ByteOf(std::uint32_t V, int K) { return static_cast<std::uint8_t>(V >> (8 * K)); }
 
 // Each kernel's bytes equal the rule for the whole row; the first difference otherwise.
-::testing::AssertionResult RowFollowsRule(const TTransferRule& Rule, KernelPath P,
+::testing::AssertionResult RowFollowsRule(const TTransferRule& Rule, TKernelPath P,
                                           const TPairRows& In, int Alpha) {
   std::vector<std::uint32_t> D = In.D;
   (RowKernels(P).*Rule.Kernel)(D.data(), In.S.data(), static_cast<int>(D.size()),
@@ -97,20 +97,20 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
   const TPairRows In;
   for (const TTransferRule& Rule : TransferRules) {
     for (int Alpha = 0; Alpha < 256; ++Alpha) {
-      for (KernelPath P : AllPaths) ASSERT_TRUE(RowFollowsRule(Rule, P, In, Alpha));
+      for (TKernelPath P : AllPaths) ASSERT_TRUE(RowFollowsRule(Rule, P, In, Alpha));
     }
   }
 }
 
 // The two blends toward a colour: through a mask of opacities (0 keeps the pixel), and with a
 // colour per pixel (opacity 255 stores the colour whole).
-enum class BlendRule { ThroughMask, PerPixel };
+enum class TBlendForm { ThroughMask, PerPixel };
 
 // Every (old, target, opacity) triple: for each target, one pixel per (opacity, old) pair, the
 // opacity changing from pixel to pixel so that a mix-up of the pixels of one vector shows. The
 // three colour bytes map old and target through different permutations, so a channel mix-up
 // shows.
-::testing::AssertionResult BlendFollowsRule(BlendRule Rule, KernelPath P, int Target) {
+::testing::AssertionResult BlendFollowsRule(TBlendForm Rule, TKernelPath P, int Target) {
   auto Spread = [](int V) {
     return static_cast<std::uint32_t>(V | (V ^ 0x5A) << 8 | (255 - V) << 16);
   };
@@ -122,7 +122,7 @@ enum class BlendRule { ThroughMask, PerPixel };
     Old[static_cast<std::size_t>(I)] = Spread(I >> 8) | static_cast<std::uint32_t>(I) << 24;
   }
   D = Old;
-  if (Rule == BlendRule::ThroughMask)
+  if (Rule == TBlendForm::ThroughMask)
     RowKernels(P).PaintThroughMask(D.data(), M.data(), 65536, C);
   else
     RowKernels(P).Blend(D.data(), Colours.data(), M.data(), 65536);
@@ -130,10 +130,11 @@ enum class BlendRule { ThroughMask, PerPixel };
     for (int K = 0; K < 4; ++K) {
       const std::uint8_t O = ByteOf(Old[I], K);
       std::uint8_t Want = K == 3 || M[I] == 0 ? O : LerpByte(O, ByteOf(C, K), M[I]);
-      if (Rule == BlendRule::PerPixel && M[I] == 255) Want = ByteOf(C, K);
+      if (Rule == TBlendForm::PerPixel && M[I] == 255) Want = ByteOf(C, K);
       if (ByteOf(D[I], K) != Want) {
         return ::testing::AssertionFailure()
-               << NameOf(P) << (Rule == BlendRule::ThroughMask ? " through the mask" : " per pixel")
+               << NameOf(P)
+               << (Rule == TBlendForm::ThroughMask ? " through the mask" : " per pixel")
                << ": byte " << K << " of old " << +O << " toward " << +ByteOf(C, K)
                << " at opacity " << +M[I] << " gave " << +ByteOf(D[I], K) << ", wanted " << +Want;
       }
@@ -144,9 +145,9 @@ enum class BlendRule { ThroughMask, PerPixel };
 
 TEST(KernelExactness, BlendsAtEveryOldTargetAndOpacity) {
   for (int Target = 0; Target < 256; ++Target) {
-    for (KernelPath P : AllPaths) {
-      ASSERT_TRUE(BlendFollowsRule(BlendRule::ThroughMask, P, Target));
-      ASSERT_TRUE(BlendFollowsRule(BlendRule::PerPixel, P, Target));
+    for (TKernelPath P : AllPaths) {
+      ASSERT_TRUE(BlendFollowsRule(TBlendForm::ThroughMask, P, Target));
+      ASSERT_TRUE(BlendFollowsRule(TBlendForm::PerPixel, P, Target));
     }
   }
 }
@@ -162,8 +163,8 @@ TEST(KernelExactness, BlendTakesEachPixelsColour) {
       M[static_cast<std::size_t>(I)] = static_cast<std::uint8_t>(Rng() % 3 ? Rng() : 255);
     }
     Want.assign(static_cast<std::size_t>(N), 0x12345678u);
-    RowKernels(KernelPath::Reference).Blend(Want.data(), Colours.data(), M.data(), N);
-    for (KernelPath P : VectorPaths) {
+    RowKernels(TKernelPath::Reference).Blend(Want.data(), Colours.data(), M.data(), N);
+    for (TKernelPath P : VectorPaths) {
       Got.assign(static_cast<std::size_t>(N), 0x12345678u);
       RowKernels(P).Blend(Got.data(), Colours.data(), M.data(), N);
       ASSERT_TRUE(SamePixelList(Got, Want, N)) << NameOf(P) << ", a row of " << N;
@@ -171,33 +172,86 @@ TEST(KernelExactness, BlendTakesEachPixelsColour) {
   }
 }
 
-// The falloff rows of both vector widths against the reference row: random rows of interior
-// pixels up to past a tile on discs up to the largest radius the kernel takes, with factors
-// 0..256, the ends of each row on the rim of what is inside.
-TEST(KernelExactness, FalloffRowsEqualTheReference) {
-  std::mt19937 Rng(19);
-  const auto Below = [&Rng](std::int64_t N) { return static_cast<std::int64_t>(Rng() % N); };
-  for (int Round = 0; Round < 20000; ++Round) {
-    const std::int64_t RR = 1 + Below(Round % 2 ? (1 << 24) - 1 : 5000);
-    const std::int64_t DY =
-        Below(static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR))) + 1);
-    if (DY * DY >= RR) continue;
-    std::int64_t Reach =
-        static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR - DY * DY - 1)));
-    while (Reach * Reach + DY * DY >= RR) --Reach;
+// The largest Z with Z * Z < T, -1 when T <= 0: the reach of a disc's sample row.
+std::int64_t ReachWithin(std::int64_t T) {
+  if (T <= 0) return -1;
+  auto Z = static_cast<std::int64_t>(std::sqrt(static_cast<double>(T)));
+  while (Z * Z >= T) --Z;
+  while ((Z + 1) * (Z + 1) < T) ++Z;
+  return Z;
+}
+
+// One random row of a disc for the disc row kernels, within their bounds: a disc up to the
+// largest radius the soft kernel takes (or, hard only, far larger), a pixel row above, across
+// or below it, pixels from outside its left rim to past a tile, the interior given as a part
+// of the pixels whose samples all lie inside.
+struct TRandomDiscRow {
+  TDiscCoverageRow Row{};
+  int N = 0;
+  bool SoftToo = true;
+
+  explicit TRandomDiscRow(std::mt19937& Rng) {
+    const auto Below = [&Rng](std::int64_t M) { return static_cast<std::int64_t>(Rng() % M); };
     const std::int32_t Step = 4 + static_cast<std::int32_t>(Rng() % 2);
-    const std::int64_t DX0 = Rng() % 4 == 0 ? -Reach : -Reach + Below(2 * Reach + 1);
-    const int N = static_cast<int>(std::min<std::int64_t>(1 + (Reach - DX0) / Step, 1 + Below(70)));
+    SoftToo = Rng() % 8 != 0;
+    const std::int64_t RR =
+        SoftToo ? 1 + Below(Rng() % 2 ? (1 << 24) - 1 : 5000) : 1 + Below(std::int64_t{1} << 50);
+    const auto Radius = static_cast<std::int64_t>(std::sqrt(static_cast<double>(RR)));
+    const std::int64_t DY = -Radius - 2 * Step + Below(2 * Radius + 3 * Step);
+    const std::int64_t Reach0 = std::max<std::int64_t>(ReachWithin(RR - DY * DY), 0);
+    const std::int64_t DX0 =
+        Rng() % 4 == 0 ? -Reach0 - Below(3 * Step) : -Reach0 + Below(2 * Reach0 + 2);
+    N = 1 + static_cast<int>(Below(70));
     const std::int32_t Factors[] = {0, 1, 128, 255, 256, static_cast<std::int32_t>(Rng() % 257)};
-    const TFalloffRow Row{static_cast<std::int32_t>(DX0), Step, static_cast<std::int32_t>(DY * DY),
-                          static_cast<std::int32_t>(RR), Factors[Rng() % 6]};
-    std::vector<std::uint8_t> Want(static_cast<std::size_t>(N)), Got(Want.size());
-    RowKernels(KernelPath::Reference).Falloff(Want.data(), Row, N);
-    for (KernelPath P : VectorPaths) {
-      RowKernels(P).Falloff(Got.data(), Row, N);
-      ASSERT_TRUE(SamePixelList(Got, Want, N))
-          << NameOf(P) << ": RR " << RR << ", DY " << DY << ", DX0 " << DX0 << ", step " << Step
-          << ", " << N << " pixels, factor " << Row.A;
+    Row = {static_cast<std::int32_t>(DX0),
+           Step,
+           SoftToo ? static_cast<std::int32_t>(DY * DY) : 0,
+           SoftToo ? static_cast<std::int32_t>(RR) : 0,
+           Factors[Rng() % 6],
+           {},
+           0,
+           -1};
+    for (int K = 0; K < Step; ++K)
+      Row.Reach[K] = static_cast<std::int32_t>(ReachWithin(RR - (DY + K) * (DY + K)));
+    // The pixels whose samples all lie inside are consecutive; the interior is a part of them.
+    std::vector<int> Full;
+    for (int I = 0; I < N; ++I) {
+      const std::int64_t DX = DX0 + std::int64_t{I} * Step;
+      bool All = true;
+      for (int K = 0; K < Step; ++K)
+        All = All && -Row.Reach[K] <= DX && DX + Step - 1 <= Row.Reach[K];
+      if (All) Full.push_back(I);
+    }
+    if (!Full.empty() && Rng() % 4 != 0) {
+      const auto Count = static_cast<std::int64_t>(Full.size());
+      const std::int64_t First = Rng() % 2 ? 0 : Below(Count),
+                         Last = Rng() % 2 ? Count - 1 : First + Below(Count - First);
+      Row.InteriorFirst = Full[static_cast<std::size_t>(First)];
+      Row.InteriorLast = Full[static_cast<std::size_t>(Last)];
+    }
+  }
+};
+
+// The disc rows of both vector widths against the reference row, hard and soft: random rows
+// across the rim and the interior, and beside the disc, up to past a tile, with factors 0..256.
+TEST(KernelExactness, DiscRowsEqualTheReference) {
+  std::mt19937 Rng(19);
+  for (int Round = 0; Round < 40000; ++Round) {
+    const TRandomDiscRow R(Rng);
+    const auto N = static_cast<std::size_t>(R.N);
+    for (TDiscCoverageRowKernel TRowKernels::*Kernel :
+         {&TRowKernels::HardDisc, &TRowKernels::SoftDisc}) {
+      if (Kernel == &TRowKernels::SoftDisc && !R.SoftToo) continue;
+      std::vector<std::uint8_t> Want(N), Got(N);
+      (RowKernels(TKernelPath::Reference).*Kernel)(Want.data(), R.Row, R.N);
+      for (TKernelPath P : VectorPaths) {
+        (RowKernels(P).*Kernel)(Got.data(), R.Row, R.N);
+        ASSERT_TRUE(SamePixelList(Got, Want, R.N))
+            << NameOf(P) << (Kernel == &TRowKernels::SoftDisc ? " soft" : " hard") << ": RR "
+            << R.Row.RR << ", DY2 " << R.Row.DY2 << ", DX0 " << R.Row.DX0 << ", step " << R.Row.Step
+            << ", " << R.N << " pixels, interior " << R.Row.InteriorFirst << ".."
+            << R.Row.InteriorLast << ", factor " << R.Row.A;
+      }
     }
   }
 }
@@ -221,8 +275,8 @@ TEST(KernelExactness, MaskedBlurRowsEqualTheReference) {
     for (auto& V : M) V = static_cast<std::uint8_t>(Rng() % 2 ? Rng() % 40 : Rng());
     const TBlurRows S{Rows[0].data() + 1, Rows[1].data() + 1, Rows[2].data() + 1, Centre.data()};
     std::vector<std::uint32_t> Want(static_cast<std::size_t>(N)), Got(Want.size());
-    RowKernels(KernelPath::Reference).MaskedBlur(Want.data(), S, M.data(), N);
-    for (KernelPath P : VectorPaths) {
+    RowKernels(TKernelPath::Reference).MaskedBlur(Want.data(), S, M.data(), N);
+    for (TKernelPath P : VectorPaths) {
       RowKernels(P).MaskedBlur(Got.data(), S, M.data(), N);
       for (int I = 0; I < N; ++I) {
         const auto K = static_cast<std::size_t>(I);
@@ -234,10 +288,10 @@ TEST(KernelExactness, MaskedBlurRowsEqualTheReference) {
   }
 }
 
-enum class Operation { Add, Subtract, Multiply, Paint };
+enum class TOperation { Add, Subtract, Multiply, Paint };
 
 struct TRandomCase {
-  Operation Op;
+  TOperation Op;
   int SX, SY, W, H, DX, DY;
   std::uint8_t Alpha;
   std::uint32_t C;
@@ -245,14 +299,14 @@ struct TRandomCase {
 
 void RunCase(const TRandomCase& K, const TTC& Src, const TChannel& Mask, TTC& Dst) {
   switch (K.Op) {
-    case Operation::Add: Src.AddRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha); break;
-    case Operation::Subtract:
+    case TOperation::Add: Src.AddRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha); break;
+    case TOperation::Subtract:
       Src.SubtractRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha);
       break;
-    case Operation::Multiply:
+    case TOperation::Multiply:
       Src.MultiplyRectTo(Dst, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.Alpha);
       break;
-    case Operation::Paint: Dst.PaintColourThroughMask(Mask, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.C);
+    case TOperation::Paint: Dst.PaintColourThroughMask(Mask, K.SX, K.SY, K.W, K.H, K.DX, K.DY, K.C);
   }
 }
 
@@ -275,7 +329,7 @@ TEST(KernelExactness, VectorPathsEqualReferenceOnRandomBitmapsAndRectangles) {
       }
     }
     const int AlphaPick = Between(-20, 275);
-    const TRandomCase K{static_cast<Operation>(Between(0, 3)),
+    const TRandomCase K{static_cast<TOperation>(Between(0, 3)),
                         Between(-20, 80),
                         Between(-20, 80),
                         Between(0, 90),
@@ -287,10 +341,10 @@ TEST(KernelExactness, VectorPathsEqualReferenceOnRandomBitmapsAndRectangles) {
     Want.SetSize(Dst.Width(), Dst.Height());
     Dst.CopyTo(Want, 0, 0);
     {
-      const TKernelPathScope Scope(KernelPath::Reference);
+      const TKernelPathScope Scope(TKernelPath::Reference);
       RunCase(K, Src, Mask, Want);
     }
-    for (KernelPath P : VectorPaths) {
+    for (TKernelPath P : VectorPaths) {
       Got.SetSize(Dst.Width(), Dst.Height());
       Dst.CopyTo(Got, 0, 0);
       const TKernelPathScope Scope(P);
@@ -310,17 +364,17 @@ TEST(KernelExactness, TransfersOntoThemselvesFollowTheReference) {
   FillRandom(Start, Rng);
   TChannel Mask;
   Mask.SetSize(9, 7);
-  for (Operation Op : {Operation::Add, Operation::Subtract, Operation::Multiply}) {
+  for (TOperation Op : {TOperation::Add, TOperation::Subtract, TOperation::Multiply}) {
     // Shifted along the rows: each row reads pixels it has just written.
     const TRandomCase K{Op, 0, 0, 9, 7, 1, 0, 200, 0};
     TTC Want;
     Want.SetSize(9, 7);
     Start.CopyTo(Want, 0, 0);
     {
-      const TKernelPathScope Scope(KernelPath::Reference);
+      const TKernelPathScope Scope(TKernelPath::Reference);
       RunCase(K, Want, Mask, Want);
     }
-    for (KernelPath P : VectorPaths) {
+    for (TKernelPath P : VectorPaths) {
       TTC Got;
       Got.SetSize(9, 7);
       Start.CopyTo(Got, 0, 0);
@@ -334,8 +388,8 @@ TEST(KernelExactness, TransfersOntoThemselvesFollowTheReference) {
 TEST(KernelExactness, EnvironmentChoosesThePath) {
   const char* V = std::getenv("TESSERA_REFERENCE_KERNELS");
   const bool Reference = V != nullptr && std::strcmp(V, "1") == 0;
-  const KernelPath Vector = WideKernelsRun() ? KernelPath::Wide : KernelPath::Fast;
-  EXPECT_EQ(ActiveKernelPath(), Reference ? KernelPath::Reference : Vector);
+  const TKernelPath Vector = WideKernelsRun() ? TKernelPath::Wide : TKernelPath::Fast;
+  EXPECT_EQ(ActiveKernelPath(), Reference ? TKernelPath::Reference : Vector);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "BitmapTestSupport.h"
 #include "PixelByPixelCopy.h"
 #include "raster/Block.h"
 #include "raster/PixelKernels.h"
@@ -13,16 +14,8 @@
 
 namespace {
 
-int Between(std::mt19937& Rng, int Lo, int Hi) {
-  return std::uniform_int_distribution<int>(Lo, Hi)(Rng);
-}
-
 // The in-range pixels along a side of Size: those of its last tile included.
 int TileArea(int Size) { return (Size / TileSize + 1) * TileSize; }
-
-int RandomSide(std::mt19937& Rng) {
-  return Between(Rng, 0, 2) == 0 ? TileSize * Between(Rng, 1, 4) : Between(Rng, 1, 300);
-}
 
 // Every in-range tile of B one of: absent, filled whole with one value (known to hold it),
 // filled with one value in two halves (holding it unknown), or noise. The values come from
@@ -94,7 +87,7 @@ void PaintPixelByPixel(TBlock& B, const TBlock& Mask, int X, int Y, int W, int H
       if (!Mask.GetTile(TX, TY)) continue;
       std::uint32_t Pixel = B.GetPixel(PX, PY);
       const std::uint8_t M = Mask.GetChannelPixel(PX, PY);
-      RowKernels(KernelPath::Reference).PaintThroughMask(&Pixel, &M, 1, C);
+      RowKernels(TKernelPath::Reference).PaintThroughMask(&Pixel, &M, 1, C);
       B.EnsureTile(TX, TY);
       B.SetPixel(PX, PY, Pixel);
     }
@@ -111,7 +104,7 @@ TEST(OneValueTiles, PaintingThroughAMaskGivesThePixelRulesPixelsAndTiles) {
     const auto [X, Y, W, H] = RandomRect(B, Rng);
     const auto C = static_cast<std::uint32_t>(Rng());
     PaintPixelByPixel(Want, Mask, X, Y, W, H, C);
-    for (KernelPath Path : {KernelPath::Reference, KernelPath::Fast}) {
+    for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast}) {
       const TKernelPathScope Scope(Path);
       TBlockImage Got;
       Got.SetSize(B.Width(), B.Height());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapTestSupport.h"
 #include "PixelByPixelCopy.h"
 #include "raster/Block.h"
 #include "support/PixelCompare.h"
@@ -55,8 +56,7 @@ struct TWriteCase {
 struct TNoise : TTC {
   TNoise() : TTC(150, 90) {
     std::mt19937 Rng(9);
-    for (int Y = 0; Y < Height(); ++Y)
-      for (int X = 0; X < Width(); ++X) PixelRow(Y)[X] = static_cast<std::uint32_t>(Rng());
+    FillRandom(*this, Rng);
   }
 };
 
@@ -127,7 +127,7 @@ std::vector<TWriteCase> WriteCases() {
          T.ReleaseUniformTilesIn(64, 0, 10, 10);
        }},
       {"colour disc", K::Colour,
-       [](TBlock& T, const TBlock&) { T.DrawColourDisc(0x123456, Soft::Yes, 64, 60, 30, 0.8f); }},
+       [](TBlock& T, const TBlock&) { T.DrawColourDisc(0x123456, TSoft::Yes, 64, 60, 30, 0.8f); }},
       {"blur disc of the original", K::Colour,
        [](TBlock& T, const TBlock& O) { T.DrawBlurDisc(O, 2, 70, 64, 25); }},
       {"masked blur of the original", K::Colour,
@@ -149,7 +149,7 @@ std::vector<TWriteCase> WriteCases() {
          Empty.CopyChannelTo(T, 0, 0);
        }},
       {"channel disc", K::Channel,
-       [](TBlock& T, const TBlock&) { T.DrawChannelDisc(255, 64, 60, 30, 0.9f, Soft::No); }},
+       [](TBlock& T, const TBlock&) { T.DrawChannelDisc(255, 64, 60, 30, 0.9f, TSoft::No); }},
       {"row span", K::Channel,
        [](TBlock& T, const TBlock&) { T.DrawChannelRowSpan(64, 255, 10.5f, 190.2f, 1.0f); }},
       {"column span", K::Channel,

@@ -28,17 +28,17 @@ TEST(TTC, BornFourByFourByItsOwnRule) {
 }
 
 TEST(TTC, SetSizeRule) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int W, H, WantW, WantH;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"zero and negative become 2", 0, -5, 2, 2},
       {"1 stays 1", 1, 1, 1, 1},
       {"ordinary", 7, 3, 7, 3},
       {"width only below 1", -1, 5, 2, 5},
   };
-  for (const Case& C : Cases) {
+  for (const TCase& C : Cases) {
     TTC B;
     B.SetSize(C.W, C.H);
     EXPECT_EQ(B.Width(), C.WantW) << C.Name;
@@ -82,20 +82,20 @@ TEST(TTC, PixelReadsAreClampedAndWritesOutsideDropped) {
 }
 
 TEST(TTC, BlendPixel) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::uint32_t Old, C;
     int Alpha;
     std::uint32_t Want;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"255 stores the whole value", 0x12345678, 0x00ABCDEF, 255, 0x00ABCDEF},
       {"254 keeps the top byte: the 253 blend", 0x7F000000, 0x00FFFFFF, 254, 0x7FFDFDFD},
       {"128 half way", 0xFF646464, 0x00C8C8C8, 128, 0xFF969696},
       {"each byte on its own", 0xEEFF6400, 0x0000C8FF, 254, 0xEE02C7FD},
       {"0 keeps", 0xAB123456, 0x00FFFFFF, 0, 0xAB123456},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     TTC B;
     B.SetSize(1, 1);
     B.SetPixel(0, 0, K.Old);
@@ -108,22 +108,22 @@ TEST(TTC, GetChannelsAssignsOrAccumulates) {
   TTC B;
   SetPixels(B, 2, 1, {0x11223344, 0x01020304});
   std::uint32_t T = 7, R = 7, G = 7, Bl = 7;
-  B.GetChannels(-5, -5, T, R, G, Bl, Accumulate::No);
+  B.GetChannels(-5, -5, T, R, G, Bl, TAccumulate::No);
   EXPECT_EQ((std::vector<std::uint32_t>{T, R, G, Bl}),
             (std::vector<std::uint32_t>{0x11, 0x22, 0x33, 0x44}));
-  B.GetChannels(5, 0, T, R, G, Bl, Accumulate::Yes);
+  B.GetChannels(5, 0, T, R, G, Bl, TAccumulate::Yes);
   EXPECT_EQ((std::vector<std::uint32_t>{T, R, G, Bl}),
             (std::vector<std::uint32_t>{0x12, 0x24, 0x36, 0x48}));
 }
 
 TEST(TTC, IsUniformLooksAtTheColourBytesOnly) {
-  struct Case {
+  struct TCase {
     const char* Name;
     std::vector<std::uint32_t> Pixels;
     std::uint32_t C;
     bool Want;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"all equal", {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030}, 0xFF102030, true},
       {"top bytes differ", {0x00102030, 0xFF102030, 0x7F102030, 0x01102030}, 0xAB102030, true},
       {"last pixel differs in blue", {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102031}, 0x102030,
@@ -131,7 +131,7 @@ TEST(TTC, IsUniformLooksAtTheColourBytesOnly) {
       {"first pixel differs in red", {0xFF112030, 0xFF102030, 0xFF102030, 0xFF102030}, 0x102030,
        false},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     TTC B;
     SetPixels(B, 2, 2, K.Pixels);
     EXPECT_EQ(B.IsUniform(K.C), K.Want) << K.Name;
@@ -162,14 +162,14 @@ void Apply(Transfer T, const TTC& Src, TTC& Dst, int SX, int SY, int W, int H, i
 }
 
 TEST(TTC, ColourTransfers) {
-  struct Case {
+  struct TCase {
     const char* Name;
     Transfer T;
     std::uint32_t D, S;
     int Alpha;
     std::uint32_t Want;
   };
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"add at 128 saturates 200 + 100", Transfer::Add, 0x11C8C8C8, 0x22C8C8C8, 128, 0x11FFFFFF},
       {"add at 255 per byte", Transfer::Add, 0x11102030, 0x22F00102, 255, 0x11FF2132},
       {"add at 0 changes nothing", Transfer::Add, 0x11102030, 0x22F00102, 0, 0x11102030},
@@ -182,7 +182,7 @@ TEST(TTC, ColourTransfers) {
       {"multiply at 0 changes nothing", Transfer::Multiply, 0xAA123456, 0x00000000, 0,
        0xAA123456},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     TTC Src, Dst;
     SetPixels(Src, 1, 1, {K.S});
     SetPixels(Dst, 1, 1, {K.D});
@@ -229,7 +229,7 @@ TEST(TTC, PaintColourThroughASmallerMaskStaysInsideIt) {
 }
 
 TEST(TTC, ResampleTo) {
-  struct Case {
+  struct TCase {
     const char* Name;
     int SW, SH;
     std::vector<std::uint32_t> Src;
@@ -239,7 +239,7 @@ TEST(TTC, ResampleTo) {
   // 4 x 4 with pixel (x, y) = 16 (4y + x) in every byte.
   std::vector<std::uint32_t> Ramp;
   for (std::uint32_t I = 0; I < 16; ++I) Ramp.push_back(0x01010101u * 16 * I);
-  const Case Cases[] = {
+  const TCase Cases[] = {
       {"4 x 4 to 2 x 2 averages 2 x 2 blocks", 4, 4, Ramp, 2, 2,
        {0x28282828, 0x48484848, 0xA8A8A8A8, 0xC8C8C8C8}},
       {"3 x 1 to 2 x 1 truncates the means", 3, 1, {0x00000000, 0x04070B03, 0xFF000000}, 2, 1,
@@ -247,7 +247,7 @@ TEST(TTC, ResampleTo) {
       {"2 x 1 to 4 x 1 repeats", 2, 1, {0x11223344, 0x55667788}, 4, 1,
        {0x11223344, 0x11223344, 0x55667788, 0x55667788}},
   };
-  for (const Case& K : Cases) {
+  for (const TCase& K : Cases) {
     TTC Src, Dst;
     SetPixels(Src, K.SW, K.SH, K.Src);
     Dst.SetSize(K.DW, K.DH);

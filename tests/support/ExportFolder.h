@@ -13,9 +13,9 @@
 #include "support/TempFile.h"
 
 // A folder of its own for one test, with a recording in it; outputs go beside it.
-class ExportFolder {
+class TExportFolder {
 public:
-  explicit ExportFolder(const EventWriter& Recording) {
+  explicit TExportFolder(const TEventWriter& Recording) {
     std::filesystem::create_directory(FRoot.Path());
     FInput = Path("in.vur");
     EXPECT_TRUE(Recording.SaveToFile(QFile::encodeName(FInput).toStdString()));

@@ -48,9 +48,9 @@ public:
 };
 
 // A temporary sparse file of the given size: it costs no disk, whatever its size.
-class SparseFile : public TempPath {
+class TSparseFile : public TempPath {
 public:
-  explicit SparseFile(std::uint64_t Size) {
+  explicit TSparseFile(std::uint64_t Size) {
     std::ofstream(Path()).close();
     std::filesystem::resize_file(Path(), Size);
   }

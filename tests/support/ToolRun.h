@@ -16,16 +16,21 @@ struct ToolResult {
   QString Err;
 };
 
-inline ToolResult Tessera(const QStringList& Arguments) {
-  QProcess P;
-  P.start(TESSERA_BINARY, Arguments);
-  EXPECT_TRUE(P.waitForFinished(120000)) << Arguments.join(' ').toStdString();
+// Waits up to Ms for the started run P of the tool (given Arguments) and gives what it gave.
+inline ToolResult Finished(QProcess& P, const QStringList& Arguments, int Ms = 120000) {
+  EXPECT_TRUE(P.waitForFinished(Ms)) << Arguments.join(' ').toStdString();
   return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
           QString::fromUtf8(P.readAllStandardOutput()), QString::fromUtf8(P.readAllStandardError())};
 }
 
+inline ToolResult Tessera(const QStringList& Arguments) {
+  QProcess P;
+  P.start(TESSERA_BINARY, Arguments);
+  return Finished(P, Arguments);
+}
+
 // Saves the recording at File and gives its path.
-inline QString Saved(const TempPath& File, const EventWriter& W) {
+inline QString Saved(const TempPath& File, const TEventWriter& W) {
   EXPECT_TRUE(W.SaveToFile(File.Path()));
   return QString::fromStdString(File.Path());
 }

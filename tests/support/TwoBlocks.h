@@ -10,8 +10,8 @@ inline constexpr std::uint32_t TwoBlocksBlue = 0x1020E0;
 // 8 x 6: a red block at the top left, then a blue one at the bottom right; four steps. The
 // stream is 36 bytes: the set-up has been read at 16.7 %, the red block at 55.6 %, the blue
 // at 94.4 %.
-inline EventWriter TwoBlocks() {
-  EventWriter W;
+inline TEventWriter TwoBlocks() {
+  TEventWriter W;
   W.CanvasSetUp(8, 6)
       .FillRect(0, 0, 0, 3, 2, TwoBlocksRed)
       .FillRect(0, 4, 3, 4, 3, TwoBlocksBlue)

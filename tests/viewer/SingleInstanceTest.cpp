@@ -158,7 +158,7 @@ TEST(SingleInstance, SenderLeavingWhileTheBrokenFileBoxIsOpenWasAnsweredFirst) {
   ASSERT_TRUE(First.Instance.TryLock());
   ASSERT_TRUE(First.Instance.Listen());
   ConnectHandOver(First.Instance, H.Form1);
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(30, 20).Code(7).End();
   const std::string File = H.Save("broken.vur", W);
 

@@ -35,14 +35,14 @@ public:
   // A recording of a Width x Height canvas whose replay takes Middle + 2 steps: the set-up,
   // Middle layer selections and the end. Tests tell files apart by their canvas widths.
   std::string Recording(const std::string& Name, int Width, int Height = 48, int Middle = 3) {
-    EventWriter W;
+    TEventWriter W;
     W.CanvasSetUp(static_cast<std::uint16_t>(Width), static_cast<std::uint16_t>(Height));
     for (int I = 0; I < Middle; ++I) W.SelectLayer(0);
     W.End();
     return Save(Name, W);
   }
 
-  std::string Save(const std::string& Name, const EventWriter& W) {
+  std::string Save(const std::string& Name, const TEventWriter& W) {
     const std::string Path = Folder() + Name;
     static_cast<void>(W.SaveToFile(Path));
     return Path;

@@ -150,7 +150,7 @@ TEST(PlayListWindow, FolderButtonPlaysTheFolderNewestFirst) {
 
   QTemporaryDir Folder;
   const std::string Dir = Folder.path().toStdString() + "/";
-  EventWriter W;
+  TEventWriter W;
   using namespace std::chrono;
   const auto Base = file_clock::now() - hours(1);
   struct TFile {
@@ -159,7 +159,7 @@ TEST(PlayListWindow, FolderButtonPlaysTheFolderNewestFirst) {
     int Age;
   };
   for (const TFile& F : {TFile{"old.vur", 10, 20}, TFile{"new.vur", 20, 0}, TFile{"mid.vur", 30, 10}}) {
-    W = EventWriter();
+    W = TEventWriter();
     W.CanvasSetUp(static_cast<std::uint16_t>(F.Width), 9).End();
     ASSERT_TRUE(W.SaveToFile(Dir + F.Name));
     std::filesystem::last_write_time(Dir + F.Name, Base - seconds(F.Age));

@@ -74,7 +74,7 @@ TEST(MainWindow, StartsIdleWithTheBlankCanvasAndAGreyBandOf32) {
 
 TEST(MainWindow, CaptionShowsProgressWhileReplayingAndTheTimeAtTheEnd) {
   TViewerHarness H;
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(64, 48).SelectLayer(0);
   const std::size_t Read = W.Size();
   W.SelectLayer(0).End();
@@ -95,7 +95,7 @@ TEST(MainWindow, CaptionShowsProgressWhileReplayingAndTheTimeAtTheEnd) {
 
 TEST(MainWindow, LockedRecordingSaysSoInTheCaption) {
   TViewerHarness H;
-  EventWriter W;
+  TEventWriter W;
   W.LockMarkers().CanvasSetUp(10, 20).SelectLayer(0).SelectLayer(0).End();
   H.Form1.WMCopyData(H.Save("l.vur", W));
   H.Idle();
@@ -312,7 +312,7 @@ TEST(MainWindow, BrokenFileIsReportedAndEndsTheProgram) {
   TViewerHarness H;
   H.Form1.show();
   H.Form2().show();
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(30, 20).Code(7).End();
   const std::string File = H.Save("broken.vur", W);
   H.Form1.WMCopyData(File);
@@ -369,7 +369,7 @@ TEST(MainWindow, FilesThatCannotBeReadAreReportedLikeBrokenFilesWithoutWaiting) 
 TEST(MainWindow, ReplayStoppedByTheMemoryBudgetSaysWhyAndWaitsForTheNextFile) {
   TViewerHarness H(1);
   H.Form1.show();
-  EventWriter W;
+  TEventWriter W;
   W.CanvasSetUp(64, 48).FillRect(0, 0, 0, 10, 10, 0x102030).SelectLayer(0).End();
   H.Form1.WMCopyData(H.Save("big.vur", W));
   H.Idle();
