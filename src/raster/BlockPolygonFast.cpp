@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Block.h"
+#include "BlockBands.h"
 #include "BlockPolygonScan.h"
-#include "Parallel.h"
 
 namespace {
 
@@ -367,7 +367,7 @@ private:
 // The writes of a run of bands, to tiles of its own tile rows or columns.
 struct TBandSink {
   TBlock& Block;
-  TBlock::TBandWrites Writes;
+  TBlock::TBandWrites& Writes;
 
   void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
     Block.RaiseChannelRow(X, Y, Values, N, &Writes);
@@ -404,33 +404,21 @@ void Scan(const TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Ax
 constexpr int SerialLines = 2 * TileSize;
 
 // Lines of one tile row (rows pass) or tile column (columns pass) are a band: the lines of a
-// band reach the tiles of their own tile row or column only, so runs of whole bands go to the
-// pass threads, each writing its own tiles. A tile is made where and as one thread would make
-// it. A few runs per thread even out their loads; more would each pay for their line buffers.
+// band reach the tiles of their own tile row or column only, so a long pass goes to the pass
+// threads in runs of whole bands. A tile is made where and as one thread would make it.
 template <class TCoverage>
 void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
                  int FirstLine, int LastLine) {
-  if (LastLine - FirstLine < SerialLines || PassThreads() < 2 || !Block.BeginBandWrites())
-    return Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
   const int FirstBand = TBlock::TileIndex(FirstLine);
-  const int Bands = TBlock::TileIndex(LastLine) - FirstBand + 1;
-  std::vector<TBandSink> Runs(std::min(Bands, 2 * PassThreads()), TBandSink{Block, {}});
-  const auto AddWrites = [&] {
-    for (const TBandSink& Run : Runs) Block.EndBandWrites(Run.Writes);
+  const auto ScanBands = [&](int First, int End, TBlock::TBandWrites& Writes) {
+    TBandSink Sink{Block, Writes};
+    Scan<TCoverage>(Block, Edges, Axis, std::max((FirstBand + First) * TileSize, FirstLine),
+                    std::min((FirstBand + End) * TileSize - 1, LastLine), Sink);
   };
-  try {
-    ParallelFor(static_cast<int>(Runs.size()), [&](int K) {
-      const int Count = static_cast<int>(Runs.size());
-      const int First = (FirstBand + Bands * K / Count) * TileSize;
-      const int End = (FirstBand + Bands * (K + 1) / Count) * TileSize;
-      Scan<TCoverage>(Block, Edges, Axis, std::max(First, FirstLine),
-                      std::min(End - 1, LastLine), Runs[K]);
-    });
-  } catch (...) {
-    AddWrites();  // the tiles made before a run failed are held all the same
-    throw;
-  }
-  AddWrites();
+  if (LastLine - FirstLine >= SerialLines &&
+      WriteInBands(Block, TBlock::TileIndex(LastLine) - FirstBand + 1, ScanBands))
+    return;
+  Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
 }
 
 }  // namespace

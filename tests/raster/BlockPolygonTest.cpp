@@ -383,6 +383,7 @@ TEST_F(BlockPolygonTest, BandsOnThreadsGiveTheFillOfOneThread) {
     SetPassThreads(1);
     Serial.FillPolygon(SerialPoints.data(), Count);
     EXPECT_TRUE(SameBlock(Banded, Serial, TPixelKind::Channel)) << "polygon " << K;
+    EXPECT_EQ(Banded.TileCount(), Serial.TileCount()) << "polygon " << K;
   }
   SetPassThreads(Threads);
 }
