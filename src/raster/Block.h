@@ -196,19 +196,22 @@ private:
   // The write path: the tile at (TX, TY), created when absent and copied first when other
   // blocks hold it too; nullptr out of range.
   TChannel* WritableTile(int TX, int TY, TTileKind Kind, TBandWrites* Band = nullptr);
-  TTC* WritableColourTile(int TX, int TY);
+  TTC* WritableColourTile(int TX, int TY, TBandWrites* Band = nullptr);
   TChannel* WritableChannelTile(int TX, int TY);
   // An existing tile for changing in place (never creates one); nullptr when absent.
   TChannel* ExistingTile(int TX, int TY);
   // The tile at an in-range position (nullptr when absent), for passes that change it in
   // place on threads where nobody else holds it.
   TTile* FindOwnTile(int TX, int TY);
-  // Makes the in-range position hold Tile, shared with whoever else holds it.
-  void PutTile(int TX, int TY, const TTileRef& Tile);
+  // Makes the in-range position hold Tile, shared with whoever else holds it. Band: the
+  // writes of a run of bands that the position belongs to, if on a pass thread (as for the
+  // two below).
+  void PutTile(int TX, int TY, const TTileRef& Tile, TBandWrites* Band = nullptr);
   // Creates the tile at (TX, TY) when it is absent and in range, as a fresh tile of Kind
   // shared with Fresh (made on first use): the tiles an operation creates without writing
   // them are one.
-  void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh);
+  void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh,
+                    TBandWrites* Band = nullptr);
   // Which coordinates a mirror turns round: a flip turns one, the half turn both.
   enum class TMirror : std::uint8_t { AlongX, AlongY, AlongBoth };
   // The whole-canvas rebuild behind the flips and the half turn (BlockTransform.cpp): pixel
