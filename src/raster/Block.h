@@ -162,8 +162,21 @@ public:
   // Raises the N pixels from (X, Y) along the row to Values[0..N-1] where they are lower:
   // the maximum rule of the coverage primitives, a run at a time. Like those, it writes (and
   // creates) a tile only where a pixel rises.
-  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N,
-                       TBandWrites* Band = nullptr);
+  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
+  // RaiseChannelRow for a pass that raises rows a tile row at a time: the tiles of the tile
+  // row it raised last are fetched for writing once. Band: the writes of the run of bands
+  // the rows belong to, on a pass thread.
+  class TRowRaiser {
+  public:
+    explicit TRowRaiser(TBlock& Block, TBandWrites* Band = nullptr);
+    void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
+
+  private:
+    TBlock& FBlock;
+    TBandWrites* FBand;
+    int FTileRow = -1;
+    std::vector<TChannel*> FTiles;  // per tile column, once written in FTileRow
+  };
 
   // Drawing primitives (BlockDraw.cpp).
   void DrawColourDisc(std::uint32_t Colour, TSoft S, float CX, float CY, float Radius,

@@ -250,8 +250,7 @@ class TRowCoverage {
 public:
   explicit TRowCoverage(int Width) : FValues(LinePixels(Width), 0) {}
 
-  template <class TSink>
-  void Start(TSink& Block, int Row) {
+  void Start(TBlock::TRowRaiser& Block, int Row) {
     Flush(Block);
     FRow = Row;
   }
@@ -267,8 +266,7 @@ public:
   }
 
   // Raises the row held into Block and clears it.
-  template <class TSink>
-  void Flush(TSink& Block) {
+  void Flush(TBlock::TRowRaiser& Block) {
     if (FFirst > FLast) return;
     const int First = FFirst / TileSize * TileSize, End = (FLast / TileSize + 1) * TileSize;
     Block.RaiseChannelRow(First, FRow, &FValues[First], End - First);
@@ -296,8 +294,7 @@ public:
 
   // Column Column comes next: the columns held are handed over when it lies in another tile
   // column.
-  template <class TSink>
-  void Start(TSink& Block, int Column) {
+  void Start(TBlock::TRowRaiser& Block, int Column) {
     if (TBlock::TileIndex(Column) != FTileColumn) Flush(Block);
     FTileColumn = TBlock::TileIndex(Column);
     FLane = TBlock::TileOffset(Column);
@@ -317,8 +314,7 @@ public:
   }
 
   // Raises the columns held into Block and clears them.
-  template <class TSink>
-  void Flush(TSink& Block) {
+  void Flush(TBlock::TRowRaiser& Block) {
     if (FFirst > FLast) return;
     std::uint8_t Whole[TileSize] = {};  // 255 in the columns inside a run
     int Depth[TileSize] = {};
@@ -364,21 +360,13 @@ private:
   int FLast = -1;
 };
 
-// The writes of a run of bands, to tiles of its own tile rows or columns.
-struct TBandSink {
-  TBlock& Block;
-  TBlock::TBandWrites& Writes;
-
-  void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
-    Block.RaiseChannelRow(X, Y, Values, N, &Writes);
-  }
-};
-
 // One pass with its coverage lines over lines FirstLine..LastLine: crossings, their order, the
-// spans of their pairs, the coverage handed to Sink.
-template <class TCoverage, class TSink>
-void Scan(const TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
-          int FirstLine, int LastLine, TSink& Sink) {
+// spans of their pairs, the coverage raised into Block (Band: the writes of the run of bands
+// the lines belong to, on a pass thread).
+template <class TCoverage>
+void Scan(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis, int FirstLine,
+          int LastLine, TBlock::TBandWrites* Band) {
+  TBlock::TRowRaiser Sink(Block, Band);
   const float Limit =
       static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
   TCoverage Coverage(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
@@ -411,14 +399,40 @@ void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis A
                  int FirstLine, int LastLine) {
   const int FirstBand = TBlock::TileIndex(FirstLine);
   const auto ScanBands = [&](int First, int End, TBlock::TBandWrites& Writes) {
-    TBandSink Sink{Block, Writes};
     Scan<TCoverage>(Block, Edges, Axis, std::max((FirstBand + First) * TileSize, FirstLine),
-                    std::min((FirstBand + End) * TileSize - 1, LastLine), Sink);
+                    std::min((FirstBand + End) * TileSize - 1, LastLine), &Writes);
   };
   if (LastLine - FirstLine >= SerialLines &&
       WriteInBands(Block, TBlock::TileIndex(LastLine) - FirstBand + 1, ScanBands))
     return;
-  Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, Block);
+  Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, nullptr);
+}
+
+// Act(TX, Row) for each tile of row Y that the N values from (X, Y) reach, Row a whole tile
+// row of them: the values outside the block's left edge are dropped and a piece is padded
+// with zeros, which raise nothing.
+template <class F>
+void ForEachTileRowPiece(int X, int Y, const std::uint8_t* Values, int N, F&& Act) {
+  if (Y < 0) return;
+  if (X < 0) {
+    Values -= X;
+    N += X;
+    X = 0;
+  }
+  while (N > 0) {
+    const int TX = TBlock::TileIndex(X), LX = TBlock::TileOffset(X);
+    const int Run = std::min(N, TileSize - LX);
+    if (Run == TileSize) {
+      Act(TX, Values);
+    } else {
+      std::uint8_t Piece[TileSize] = {};
+      std::memcpy(Piece + LX, Values, Run);
+      Act(TX, Piece);
+    }
+    X += Run;
+    Values += Run;
+    N -= Run;
+  }
 }
 
 }  // namespace
@@ -431,33 +445,25 @@ void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAx
     ScanInBands<TColumnCoverage>(Block, Edges, Axis, FirstLine, LastLine);
 }
 
-void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N,
-                             TBandWrites* Band) {
-  if (Y < 0) return;
-  if (X < 0) {
-    Values -= X;
-    N += X;
-    X = 0;
-  }
-  // Whole tile rows at a time; a piece is padded with zeros, which raise nothing.
-  const auto RaiseTileRow = [&](int TX, const std::uint8_t* Row) {
+void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+  ForEachTileRowPiece(X, Y, Values, N, [&](int TX, const std::uint8_t* Row) {
     TChannel* Written = nullptr;
-    RaiseChannelTileRow(TX, Y, Row, Written, Band);
-  };
-  while (N > 0) {
-    const int TX = TileIndex(X), LX = TileOffset(X);
-    const int Run = std::min(N, TileSize - LX);
-    if (Run == TileSize) {
-      RaiseTileRow(TX, Values);
-    } else {
-      std::uint8_t Piece[TileSize] = {};
-      std::memcpy(Piece + LX, Values, Run);
-      RaiseTileRow(TX, Piece);
-    }
-    X += Run;
-    Values += Run;
-    N -= Run;
+    RaiseChannelTileRow(TX, Y, Row, Written);
+  });
+}
+
+TBlock::TRowRaiser::TRowRaiser(TBlock& Block, TBandWrites* Band)
+    : FBlock(Block), FBand(Band), FTiles(static_cast<std::size_t>(Block.Width() / TileSize + 1)) {}
+
+void TBlock::TRowRaiser::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+  if (Y >= 0 && TileIndex(Y) != FTileRow) {
+    std::fill(FTiles.begin(), FTiles.end(), nullptr);
+    FTileRow = TileIndex(Y);
   }
+  ForEachTileRowPiece(X, Y, Values, N, [&](int TX, const std::uint8_t* Row) {
+    if (static_cast<std::size_t>(TX) < FTiles.size())
+      FBlock.RaiseChannelTileRow(TX, Y, Row, FTiles[static_cast<std::size_t>(TX)], FBand);
+  });
 }
 
 void TBlock::RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written,
