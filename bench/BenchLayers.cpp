@@ -69,7 +69,6 @@ void BM_UndoSnapshotOffGrid4000(benchmark::State& State) {
     for (int TX = 0; TX < 63; ++TX)
       if ((TX + TY) % 6 == 0) L.Image().SetPixel(TX * TileSize + 7, TY * TileSize + 9, 0xFF405060u);
   for (auto _ : State) L.PushUndoRect(-2, 1092, 4004, 1910);
-  State.counters["slot_tiles"] = L.UndoImage(L.UndoTop()).TileCount();
 }
 BENCHMARK(BM_UndoSnapshotOffGrid4000)->Unit(benchmark::kMillisecond);
 
