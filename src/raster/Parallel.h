@@ -12,5 +12,5 @@ void SetPassThreads(int Count);
 // calling one among them), a thread for every Grain tasks at most, and returns once all are
 // done. The tasks make their tiles under the calling thread's tile account. When a task
 // throws, no further task is started and the first exception is thrown here once the running
-// ones have finished.
+// ones have finished. Called from within a task, it runs its tasks on that task's thread.
 void ParallelFor(int Count, const std::function<void(int)>& Task, int Grain = 1);
