@@ -200,43 +200,24 @@ TEST(Surface, RenderViewRectMatchesTheSteppedRuleForAnyAngleAndScale) {
   std::uniform_real_distribution<float> Angle(-4.0f, 4.0f);
   std::uniform_real_distribution<float> Scale(0.1f, 5.0f);
   for (int Trial = 0; Trial < 300; ++Trial) {
+    // One trial in ten has hundreds of rows, rendered in bands of rows on the pass threads.
+    const bool Tall = Trial % 10 == 0;
+    const int DW = 37, DH = Tall ? 400 : 29;
     const int CX = Pos(Rng), CY = Pos(Rng), X0 = Pos(Rng), Y0 = Pos(Rng);
-    const int Cols = Len(Rng), Rows = Len(Rng);
+    const int Cols = Len(Rng), Rows = Tall ? 100 + 3 * Len(Rng) : Len(Rng);
     const float A = Trial % 3 == 0 ? 0.0f : Angle(Rng);
     const float K = Scale(Rng);
     TTC Want, Got;
-    Want.SetSize(37, 29);
-    Got.SetSize(37, 29);
+    Want.SetSize(DW, DH);
+    Got.SetSize(DW, DH);
     Want.Fill(1);
     Got.Fill(1);
     ReferenceViewRect(Src, Want, CX, CY, X0, Y0, Cols, Rows, A, K);
     Src.RenderViewRect(Got, CX, CY, X0, Y0, Cols, Rows, A, K);
     ASSERT_TRUE(SameBitmap(Got, Want)) << "trial " << Trial;
-    ReferenceViewRect(Src, Want, CX, CY, 0, 0, 37, 29, A, K);
+    ReferenceViewRect(Src, Want, CX, CY, 0, 0, DW, DH, A, K);
     Src.RenderView(Got, CX, CY, A, K);
     ASSERT_TRUE(SameBitmap(Got, Want)) << "whole view, trial " << Trial;
-  }
-}
-
-// Rectangles of hundreds of rows, rendered in bands of rows on the pass threads.
-TEST(Surface, RenderViewRectOfManyRowsMatchesTheSteppedRule) {
-  TTCDC Src;
-  FillCoded(Src, 61, 47);
-  std::mt19937 Rng(11);
-  std::uniform_int_distribution<int> Pos(-90, 90);
-  std::uniform_int_distribution<int> Rows(100, 450);
-  for (int Trial = 0; Trial < 12; ++Trial) {
-    const int X0 = Pos(Rng), Y0 = Pos(Rng), N = Rows(Rng);
-    const float A = Trial % 2 == 0 ? 0.0f : 0.3f * static_cast<float>(Trial);
-    const float K = 0.25f + 0.5f * static_cast<float>(Trial % 4);
-    TTC Want, Got;
-    Want.SetSize(90, 400);
-    Got.SetSize(90, 400);
-    Want.Fill(1);
-    Got.Fill(1);
-    ReferenceViewRect(Src, Want, 30, 20, X0, Y0, 120, N, A, K);
-    Src.RenderViewRect(Got, 30, 20, X0, Y0, 120, N, A, K);
-    ASSERT_TRUE(SameBitmap(Got, Want)) << "trial " << Trial;
   }
 }
 
