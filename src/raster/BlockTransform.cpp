@@ -502,13 +502,16 @@ void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int 
   const TTransferRowKernel Kernel = KernelOf(Layer.Rule);
   const TTC* T = Layer.Image->GetColourTile(TX, TY);
   if (!Kernel || Layer.Opacity == 0 || !T) return;  // it changes nothing here
-  const auto SquareRow = [Square](int J) { return Square + (TileSize - 1 - J) * TileSize; };
+  // In the tile as in the square the part's rows lie a tile row apart, upwards in memory
+  // from its last one: one pointer each walks them, without a row lookup per row.
+  const std::uint32_t* const Src = T->PixelRow(LY + M - 1);
+  std::uint32_t* const Dst = Square + (TileSize - LY - M) * TileSize;
+  assert(T->PixelRow(LY) == Src + (M - 1) * TileSize);
   if (N == TileSize) {
-    assert(T->PixelRow(LY) == T->PixelRow(LY + M - 1) + (M - 1) * TileSize);
-    Kernel(SquareRow(LY + M - 1), T->PixelRow(LY + M - 1), M * TileSize, Layer.Opacity);
+    Kernel(Dst, Src, M * TileSize, Layer.Opacity);
     return;
   }
-  for (int J = LY; J < LY + M; ++J) Kernel(SquareRow(J) + LX, T->PixelRow(J) + LX, N, Layer.Opacity);
+  for (int K = 0; K < M * TileSize; K += TileSize) Kernel(Dst + K + LX, Src + K + LX, N, Layer.Opacity);
 }
 
 // Base's square (TX, TY) of the paper and the layers it holds, made when missing.
