@@ -6,6 +6,7 @@
 
 #include "document/Replay.h"
 #include "eventfile/EventWriter.h"
+#include "layers/Layer.h"
 #include "layers/LayerMng.h"
 
 namespace {
@@ -56,6 +57,21 @@ void BM_SelectReload3000(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SelectReload3000)->Unit(benchmark::kMicrosecond);
+
+// The undo snapshot of a large polygon fill, off the tile grid, on a 4000 x 3000 layer of
+// one colour with a painted tile in every sixth: most destination tiles settle to one value,
+// the rest are pieced together from up to four source tiles.
+void BM_UndoSnapshotOffGrid4000(benchmark::State& State) {
+  TLayer L(ModeAdd);
+  L.Image().SetSize(4000, 3000);
+  L.Image().FillRect(0, 0, 4000, 3000, 0xFF203040u);
+  for (int TY = 0; TY < 47; ++TY)
+    for (int TX = 0; TX < 63; ++TX)
+      if ((TX + TY) % 6 == 0) L.Image().SetPixel(TX * TileSize + 7, TY * TileSize + 9, 0xFF405060u);
+  for (auto _ : State) L.PushUndoRect(-2, 1092, 4004, 1910);
+  State.counters["slot_tiles"] = L.UndoImage(L.UndoTop()).TileCount();
+}
+BENCHMARK(BM_UndoSnapshotOffGrid4000)->Unit(benchmark::kMillisecond);
 
 // One step of a whole-stack record on 6399 x 6399 (the largest canvas) with Layers layers,
 // each filled whole (Paint: through a polygon, so that every tile holds pixels of its own),

@@ -43,13 +43,6 @@ struct TBlock::TGrid {
     return Slots[TY * GridSize + TX];
   }
 
-  // Makes the in-range position hold Tile (which may be shared).
-  void Put(int TX, int TY, const TTileRef& Tile) {
-    TSlot& S = Slot(TX, TY);
-    if (!S) ++Count;
-    S = Tile;
-  }
-
   // The position must be in range and hold a tile.
   void Remove(int TX, int TY) {
     --Count;
@@ -197,21 +190,34 @@ std::uint32_t TBlock::FreshValue(TTileKind Kind) const {
   return Kind == TTileKind::Colour ? FDefaultColour : 0;
 }
 
-TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind) {
+TChannel* TBlock::WritableTile(int TX, int TY, TTileKind Kind, TBandWrites* Band) {
   if (!TileInRange(TX, TY)) return nullptr;
-  FWritten.Add(TX, TY);
+  (Band ? Band->Written : FWritten).Add(TX, TY);
   TGrid::TSlot& S = FGrid->Slot(TX, TY);
   if (!S) [[unlikely]] {
     S = TTile::Uniform(Kind, FreshValue(Kind));
-    ++FGrid->Count;
+    ++(Band ? Band->Made : FGrid->Count);
   } else if (S->Shared()) [[unlikely]] {
     S = S->Copy();
   }
   return &S->WritablePixels();
 }
 
-TTC* TBlock::WritableColourTile(int TX, int TY) {
-  return static_cast<TTC*>(WritableTile(TX, TY, TTileKind::Colour));
+bool TBlock::BeginBandWrites() {
+  if (!FGrid->Dense) return false;
+  if (!FGrid->Slots) FGrid->FirstSlot(0, 0);
+  return true;
+}
+
+void TBlock::EndBandWrites(const TBandWrites& Band) {
+  if (Band.Written.Empty()) return;
+  FWritten.Add(Band.Written.X0, Band.Written.Y0);
+  FWritten.Add(Band.Written.X1, Band.Written.Y1);
+  FGrid->Count += Band.Made;
+}
+
+TTC* TBlock::WritableColourTile(int TX, int TY, TBandWrites* Band) {
+  return static_cast<TTC*>(WritableTile(TX, TY, TTileKind::Colour, Band));
 }
 
 TChannel* TBlock::WritableChannelTile(int TX, int TY) {
@@ -225,15 +231,17 @@ TChannel* TBlock::ExistingTile(int TX, int TY) {
 
 TTile* TBlock::FindOwnTile(int TX, int TY) { return FGrid->Find(TX, TY); }
 
-void TBlock::PutTile(int TX, int TY, const TTileRef& Tile) {
-  FWritten.Add(TX, TY);
-  FGrid->Put(TX, TY, Tile);
+void TBlock::PutTile(int TX, int TY, const TTileRef& Tile, TBandWrites* Band) {
+  (Band ? Band->Written : FWritten).Add(TX, TY);
+  TGrid::TSlot& S = FGrid->Slot(TX, TY);
+  if (!S) ++(Band ? Band->Made : FGrid->Count);
+  S = Tile;
 }
 
-void TBlock::EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh) {
+void TBlock::EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh, TBandWrites* Band) {
   if (!TileInRange(TX, TY) || FGrid->Find(TX, TY)) return;
   if (!Fresh) Fresh = TTile::Uniform(Kind, FreshValue(Kind));
-  PutTile(TX, TY, Fresh);
+  PutTile(TX, TY, Fresh, Band);
 }
 
 bool TBlock::EnsureTile(int TX, int TY) { return WritableColourTile(TX, TY) != nullptr; }

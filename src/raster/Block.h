@@ -140,6 +140,15 @@ public:
   void Invert();
   void Rotate180To(TBlock& Dst) const;
 
+  // Writes of a pass on threads that each write tiles no other one touches: BeginBandWrites
+  // makes the tile slots (false for a block whose in-range tiles pass GridSize, whose slots
+  // are made as they are written: its pass stays on one thread), each thread gathers in its
+  // TBandWrites what its writes change of the block as a whole, and EndBandWrites adds that
+  // on the calling thread.
+  struct TBandWrites;
+  bool BeginBandWrites();
+  void EndBandWrites(const TBandWrites& Band);
+
   // 8-bit blocks.
   void SetChannelPixel(int X, int Y, std::uint8_t V);
   std::uint8_t GetChannelPixel(int X, int Y) const;
@@ -154,6 +163,20 @@ public:
   // the maximum rule of the coverage primitives, a run at a time. Like those, it writes (and
   // creates) a tile only where a pixel rises.
   void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
+  // RaiseChannelRow for a pass that raises rows a tile row at a time: the tiles of the tile
+  // row it raised last are fetched for writing once. Band: the writes of the run of bands
+  // the rows belong to, on a pass thread.
+  class TRowRaiser {
+  public:
+    explicit TRowRaiser(TBlock& Block, TBandWrites* Band = nullptr);
+    void RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N);
+
+  private:
+    TBlock& FBlock;
+    TBandWrites* FBand;
+    int FTileRow = -1;
+    std::vector<TChannel*> FTiles;  // per tile column, once written in FTileRow
+  };
 
   // Drawing primitives (BlockDraw.cpp).
   void DrawColourDisc(std::uint32_t Colour, TSoft S, float CX, float CY, float Radius,
@@ -173,7 +196,8 @@ private:
 
   // RaiseChannelRow over row Y of the tile in column TX, Values a whole tile row. Written is
   // that tile when it was fetched for writing already (else nullptr), and is set when it is.
-  void RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written);
+  void RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written,
+                           TBandWrites* Band = nullptr);
 
   // Tile positions written since the last ClearChannel (or since the tiles were freed).
   struct TTileBox {
@@ -184,20 +208,23 @@ private:
 
   // The write path: the tile at (TX, TY), created when absent and copied first when other
   // blocks hold it too; nullptr out of range.
-  TChannel* WritableTile(int TX, int TY, TTileKind Kind);
-  TTC* WritableColourTile(int TX, int TY);
+  TChannel* WritableTile(int TX, int TY, TTileKind Kind, TBandWrites* Band = nullptr);
+  TTC* WritableColourTile(int TX, int TY, TBandWrites* Band = nullptr);
   TChannel* WritableChannelTile(int TX, int TY);
   // An existing tile for changing in place (never creates one); nullptr when absent.
   TChannel* ExistingTile(int TX, int TY);
   // The tile at an in-range position (nullptr when absent), for passes that change it in
   // place on threads where nobody else holds it.
   TTile* FindOwnTile(int TX, int TY);
-  // Makes the in-range position hold Tile, shared with whoever else holds it.
-  void PutTile(int TX, int TY, const TTileRef& Tile);
+  // Makes the in-range position hold Tile, shared with whoever else holds it. Band: the
+  // writes of a run of bands that the position belongs to, if on a pass thread (as for the
+  // two below).
+  void PutTile(int TX, int TY, const TTileRef& Tile, TBandWrites* Band = nullptr);
   // Creates the tile at (TX, TY) when it is absent and in range, as a fresh tile of Kind
   // shared with Fresh (made on first use): the tiles an operation creates without writing
   // them are one.
-  void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh);
+  void EnsureShared(int TX, int TY, TTileKind Kind, TTileRef& Fresh,
+                    TBandWrites* Band = nullptr);
   // Which coordinates a mirror turns round: a flip turns one, the half turn both.
   enum class TMirror : std::uint8_t { AlongX, AlongY, AlongBoth };
   // The whole-canvas rebuild behind the flips and the half turn (BlockTransform.cpp): pixel
@@ -220,6 +247,11 @@ private:
   int FHeight = 0;
   TTileBox FWritten;
   bool FCleared = false;  // outside FWritten the block is as the last ClearChannel left it
+};
+
+struct TBlock::TBandWrites {
+  TTileBox Written;
+  int Made = 0;  // tiles created
 };
 
 class TBlockImage : public TBlock {};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Block.h"
+#include "BlockBands.h"
 #include "BlockPolygonScan.h"
 
 namespace {
@@ -249,7 +250,7 @@ class TRowCoverage {
 public:
   explicit TRowCoverage(int Width) : FValues(LinePixels(Width), 0) {}
 
-  void Start(TBlock& Block, int Row) {
+  void Start(TBlock::TRowRaiser& Block, int Row) {
     Flush(Block);
     FRow = Row;
   }
@@ -265,7 +266,7 @@ public:
   }
 
   // Raises the row held into Block and clears it.
-  void Flush(TBlock& Block) {
+  void Flush(TBlock::TRowRaiser& Block) {
     if (FFirst > FLast) return;
     const int First = FFirst / TileSize * TileSize, End = (FLast / TileSize + 1) * TileSize;
     Block.RaiseChannelRow(First, FRow, &FValues[First], End - First);
@@ -293,7 +294,7 @@ public:
 
   // Column Column comes next: the columns held are handed over when it lies in another tile
   // column.
-  void Start(TBlock& Block, int Column) {
+  void Start(TBlock::TRowRaiser& Block, int Column) {
     if (TBlock::TileIndex(Column) != FTileColumn) Flush(Block);
     FTileColumn = TBlock::TileIndex(Column);
     FLane = TBlock::TileOffset(Column);
@@ -313,7 +314,7 @@ public:
   }
 
   // Raises the columns held into Block and clears them.
-  void Flush(TBlock& Block) {
+  void Flush(TBlock::TRowRaiser& Block) {
     if (FFirst > FLast) return;
     std::uint8_t Whole[TileSize] = {};  // 255 in the columns inside a run
     int Depth[TileSize] = {};
@@ -359,16 +360,20 @@ private:
   int FLast = -1;
 };
 
-// One pass with its coverage lines: crossings, their order, the spans of their pairs.
+// One pass with its coverage lines over lines FirstLine..LastLine: crossings, their order, the
+// spans of their pairs, the coverage raised into Block (Band: the writes of the run of bands
+// the lines belong to, on a pass thread).
 template <class TCoverage>
 void Scan(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis, int FirstLine,
-          int LastLine, TCoverage& Coverage) {
+          int LastLine, TBlock::TBandWrites* Band) {
+  TBlock::TRowRaiser Sink(Block, Band);
   const float Limit =
       static_cast<float>(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
+  TCoverage Coverage(Axis == TScanAxis::Rows ? Block.Width() : Block.Height());
   TActiveEdges Active(Axis);
   std::size_t Next = 0;
   for (int Line = FirstLine; Line <= LastLine; ++Line) {
-    Coverage.Start(Block, Line);
+    Coverage.Start(Sink, Line);
     for (; Next < Edges.size() && Edges[Next].FirstLine <= Line; ++Next) Active.Add(Edges[Next]);
     Active.DropEndedBefore(Line);
     Active.Cross(Line);
@@ -379,43 +384,50 @@ void Scan(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis, in
         Coverage.AddSpan(A, B);
     }
   }
-  Coverage.Flush(Block);
+  Coverage.Flush(Sink);
 }
 
-}  // namespace
+// A pass over this many lines or fewer stays on the calling thread: the threads would cost
+// more than they save.
+constexpr int SerialLines = 2 * TileSize;
 
-void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
-                     int FirstLine, int LastLine) {
-  if (Axis == TScanAxis::Rows) {
-    TRowCoverage Coverage(Block.Width());
-    Scan(Block, Edges, Axis, FirstLine, LastLine, Coverage);
-  } else {
-    TColumnCoverage Coverage(Block.Height());
-    Scan(Block, Edges, Axis, FirstLine, LastLine, Coverage);
-  }
+// Lines of one tile row (rows pass) or tile column (columns pass) are a band: the lines of a
+// band reach the tiles of their own tile row or column only, so a long pass goes to the pass
+// threads in runs of whole bands. A tile is made where and as one thread would make it.
+template <class TCoverage>
+void ScanInBands(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
+                 int FirstLine, int LastLine) {
+  const int FirstBand = TBlock::TileIndex(FirstLine);
+  const auto ScanBands = [&](int First, int End, TBlock::TBandWrites& Writes) {
+    Scan<TCoverage>(Block, Edges, Axis, std::max((FirstBand + First) * TileSize, FirstLine),
+                    std::min((FirstBand + End) * TileSize - 1, LastLine), &Writes);
+  };
+  if (LastLine - FirstLine >= SerialLines &&
+      WriteInBands(Block, TBlock::TileIndex(LastLine) - FirstBand + 1, ScanBands))
+    return;
+  Scan<TCoverage>(Block, Edges, Axis, FirstLine, LastLine, nullptr);
 }
 
-void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+// Act(TX, Row) for each tile of row Y that the N values from (X, Y) reach, Row a whole tile
+// row of them: the values outside the block's left edge are dropped and a piece is padded
+// with zeros, which raise nothing.
+template <class F>
+void ForEachTileRowPiece(int X, int Y, const std::uint8_t* Values, int N, F&& Act) {
   if (Y < 0) return;
   if (X < 0) {
     Values -= X;
     N += X;
     X = 0;
   }
-  // Whole tile rows at a time; a piece is padded with zeros, which raise nothing.
-  const auto RaiseTileRow = [&](int TX, const std::uint8_t* Row) {
-    TChannel* Written = nullptr;
-    RaiseChannelTileRow(TX, Y, Row, Written);
-  };
   while (N > 0) {
-    const int TX = TileIndex(X), LX = TileOffset(X);
+    const int TX = TBlock::TileIndex(X), LX = TBlock::TileOffset(X);
     const int Run = std::min(N, TileSize - LX);
     if (Run == TileSize) {
-      RaiseTileRow(TX, Values);
+      Act(TX, Values);
     } else {
       std::uint8_t Piece[TileSize] = {};
       std::memcpy(Piece + LX, Values, Run);
-      RaiseTileRow(TX, Piece);
+      Act(TX, Piece);
     }
     X += Run;
     Values += Run;
@@ -423,13 +435,45 @@ void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
   }
 }
 
-void TBlock::RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written) {
+}  // namespace
+
+void ScanPolygonFast(TBlock& Block, const std::vector<TScanEdge>& Edges, TScanAxis Axis,
+                     int FirstLine, int LastLine) {
+  if (Axis == TScanAxis::Rows)
+    ScanInBands<TRowCoverage>(Block, Edges, Axis, FirstLine, LastLine);
+  else
+    ScanInBands<TColumnCoverage>(Block, Edges, Axis, FirstLine, LastLine);
+}
+
+void TBlock::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+  ForEachTileRowPiece(X, Y, Values, N, [&](int TX, const std::uint8_t* Row) {
+    TChannel* Written = nullptr;
+    RaiseChannelTileRow(TX, Y, Row, Written);
+  });
+}
+
+TBlock::TRowRaiser::TRowRaiser(TBlock& Block, TBandWrites* Band)
+    : FBlock(Block), FBand(Band), FTiles(static_cast<std::size_t>(Block.Width() / TileSize + 1)) {}
+
+void TBlock::TRowRaiser::RaiseChannelRow(int X, int Y, const std::uint8_t* Values, int N) {
+  if (Y >= 0 && TileIndex(Y) != FTileRow) {
+    std::fill(FTiles.begin(), FTiles.end(), nullptr);
+    FTileRow = TileIndex(Y);
+  }
+  ForEachTileRowPiece(X, Y, Values, N, [&](int TX, const std::uint8_t* Row) {
+    if (static_cast<std::size_t>(TX) < FTiles.size())
+      FBlock.RaiseChannelTileRow(TX, Y, Row, FTiles[static_cast<std::size_t>(TX)], FBand);
+  });
+}
+
+void TBlock::RaiseChannelTileRow(int TX, int Y, const std::uint8_t* Values, TChannel*& Written,
+                                 TBandWrites* Band) {
   static constexpr std::uint8_t Absent[TileSize] = {};
   const int LY = TileOffset(Y);
   if (!Written) {
     const TChannel* Tile = GetTile(TX, TileIndex(Y));
     if (!AnyAbove(Values, Tile ? Tile->Row(LY) : Absent)) return;
-    Written = WritableChannelTile(TX, TileIndex(Y));
+    Written = WritableTile(TX, TileIndex(Y), TTileKind::Channel, Band);
     if (!Written) return;
   }
   RaiseBytes(Written->Row(LY), Values);

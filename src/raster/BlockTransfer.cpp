@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Block.h"
+#include "BlockBands.h"
 #include "Parallel.h"
 #include "PixelKernels.h"
 
@@ -269,29 +270,41 @@ void KeepLanding(long long& First, long long& Last, int Start, long long Land, i
   Last = std::min(Last, LastK);
 }
 
+// Destination tile rows First .. End - 1.
+struct TTileRows {
+  int First = 0;
+  int End = INT_MAX;
+  bool Hold(int TY) const { return TY >= First && TY < End; }
+};
+
+// Rows: the destination tile rows acted on; each destination tile is acted on as the whole
+// walk would act on it, in the same order.
 template <class F>
 void WalkToBlock(const TBlock& Src, const TBlock& Dst, int SX, int SY, int W, int H, int DX,
-                 int DY, F&& Act) {
+                 int DY, F&& Act, TTileRows Rows = {}) {
   const int Reach = (SX != DX || SY != DY) ? 1 : 0;
   TPieceSpan S = PiecesInRange(Src, SX, SY, W, H);
   KeepLanding(S.Col0, S.Col1, SX, DX, Reach, Dst.Width() / TileSize);
   KeepLanding(S.Row0, S.Row1, SY, DY, Reach, Dst.Height() / TileSize);
-  for (long long Row = S.Row0; Row <= S.Row1; ++Row)
+  for (long long Row = S.Row0; Row <= S.Row1; ++Row) {
+    const long long RowOffset = PieceAt(S.Col0, Row, SX, SY, W, H).OffsetY;
+    const int PY = FarClamp(static_cast<long long>(DY) + RowOffset);
+    if (!Rows.Hold(TBlock::TileIndex(PY)) && !Rows.Hold(TBlock::TileIndex(PY) + Reach)) continue;
     for (long long Col = S.Col0; Col <= S.Col1; ++Col) {
       const TTilePiece P = PieceAt(Col, Row, SX, SY, W, H);
       const TTile* Tile =
           Src.TileInRange(P.TileX, P.TileY) ? Src.FindTile(P.TileX, P.TileY) : nullptr;
       const int PX = FarClamp(static_cast<long long>(DX) + P.OffsetX);
-      const int PY = FarClamp(static_cast<long long>(DY) + P.OffsetY);
       for (int I = 0; I <= Reach; ++I)
         for (int J = 0; J <= Reach; ++J) {
           const int DTX = TBlock::TileIndex(PX) + J;
           const int DTY = TBlock::TileIndex(PY) + I;
-          if (Dst.TileInRange(DTX, DTY))
+          if (Rows.Hold(DTY) && Dst.TileInRange(DTX, DTY))
             Act(Tile, P, DTX, DTY, TBlock::TileOffset(PX) - TileSize * J,
                 TBlock::TileOffset(PY) - TileSize * I);
         }
     }
+  }
 }
 
 }  // namespace
@@ -391,38 +404,58 @@ void TBlock::SettleUniformLandings(TBlock& Dst, int SX, int SY, int W, int H, in
     }
 }
 
+// A copy of this many pixels or more, over several tile rows, goes to the pass threads.
+constexpr long long ThreadedCopyPixels = 1 << 20;
+
 void TBlock::CopyRectToBlock(TBlock& Dst, int SX, int SY, int W, int H, int DX, int DY) const {
-  TTileRef Fresh, Plain;  // Dst's fresh tile, and a whole tile of this block's default colour
   const long long GridCols = Dst.FWidth / TileSize + 1;
   std::vector<bool> Settled;
   if (SX != DX || SY != DY) {
     Settled.resize(static_cast<std::size_t>(GridCols * (Dst.FHeight / TileSize + 1)));
     SettleUniformLandings(Dst, SX, SY, W, H, DX, DY, Settled);
   }
-  WalkToBlock(*this, Dst, SX, SY, W, H, DX, DY,
-              [&](const TTile* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
-                if (!Settled.empty() && Settled[static_cast<std::size_t>(DTY * GridCols + DTX)])
-                  return;
-                const TLanding L = LandingOf(P, LX, LY);
-                const TTile* D = Dst.FindTile(DTX, DTY);
-                if (!S && D == nullptr && Dst.FDefaultColour == FDefaultColour) return;
-                // A tile the piece does not reach is still created, its pixels unchanged.
-                if (!L.Reaches) return Dst.EnsureShared(DTX, DTY, TTileKind::Colour, Fresh);
-                if (S && (L.Covers || CopyIsSource(*S, D, Dst.FDefaultColour, P, LX, LY))) {
-                  if (D != S) Dst.PutTile(DTX, DTY, TTileRef::Share(*S));
-                } else if (S) {
-                  S->ColourPixels().CopyRectTo(*Dst.WritableColourTile(DTX, DTY), P.LocalX,
-                                               P.LocalY, P.LocalW, P.LocalH, LX, LY);
-                } else if (D && D->UniformValue() == FDefaultColour) {
-                  return;  // already that colour throughout
-                } else if (L.Covers) {
-                  if (!Plain) Plain = TTile::Uniform(TTileKind::Colour, FDefaultColour);
-                  Dst.PutTile(DTX, DTY, Plain);
-                } else {
-                  Dst.WritableColourTile(DTX, DTY)
-                      ->FillRect(LX, LY, P.LocalW, P.LocalH, FDefaultColour);
-                }
-              });
+  // Destination tile rows First .. End - 1; Band their writes when on a pass thread.
+  const auto CopyRows = [&](TTileRows Rows, TBandWrites* Band) {
+    TTileRef Fresh, Plain;  // Dst's fresh tile, and a whole tile of this block's default colour
+    WalkToBlock(
+        *this, Dst, SX, SY, W, H, DX, DY,
+        [&](const TTile* S, const TTilePiece& P, int DTX, int DTY, int LX, int LY) {
+          if (!Settled.empty() && Settled[static_cast<std::size_t>(DTY * GridCols + DTX)])
+            return;
+          const TLanding L = LandingOf(P, LX, LY);
+          const TTile* D = Dst.FindTile(DTX, DTY);
+          if (!S && D == nullptr && Dst.FDefaultColour == FDefaultColour) return;
+          // A tile the piece does not reach is still created, its pixels unchanged.
+          if (!L.Reaches) return Dst.EnsureShared(DTX, DTY, TTileKind::Colour, Fresh, Band);
+          if (S && (L.Covers || CopyIsSource(*S, D, Dst.FDefaultColour, P, LX, LY))) {
+            if (D != S) Dst.PutTile(DTX, DTY, TTileRef::Share(*S), Band);
+          } else if (S) {
+            S->ColourPixels().CopyRectTo(*Dst.WritableColourTile(DTX, DTY, Band), P.LocalX,
+                                         P.LocalY, P.LocalW, P.LocalH, LX, LY);
+          } else if (D && D->UniformValue() == FDefaultColour) {
+            return;  // already that colour throughout
+          } else if (L.Covers) {
+            if (!Plain) Plain = TTile::Uniform(TTileKind::Colour, FDefaultColour);
+            Dst.PutTile(DTX, DTY, Plain, Band);
+          } else {
+            Dst.WritableColourTile(DTX, DTY, Band)
+                ->FillRect(LX, LY, P.LocalW, P.LocalH, FDefaultColour);
+          }
+        },
+        Rows);
+  };
+  // The destination tile rows the rectangle lands in (>> 6 divides by 64 rounding down), each
+  // written by one thread.
+  const int Top = std::max(0, DY >> 6);
+  const int Bottom =
+      static_cast<int>(std::min<long long>(Dst.FHeight / TileSize, (DY + H - 1LL) >> 6));
+  const auto CopyBands = [&](int First, int End, TBandWrites& Band) {
+    CopyRows({Top + First, Top + End}, &Band);
+  };
+  if (static_cast<long long>(W) * H >= ThreadedCopyPixels &&
+      WriteInBands(Dst, Bottom - Top + 1, CopyBands))
+    return;
+  CopyRows({}, nullptr);
 }
 
 // A whole tile of one value under a mask tile of one value is painted to one value, and such

@@ -36,8 +36,9 @@ std::size_t TTile::BytesOf(TTileKind Kind) {
 TTile::TTile(TTileKind Kind) : FKind(Kind), FAccount(TTileAccount::Current()) {
   if (FAccount) FAccount->Charge(BytesOf(Kind));  // before anything is made
   try {
+    // Uniform and Copy, the only makers, set every pixel.
     if (Kind == TTileKind::Colour)
-      new (&FColour) TTC(TileSize, TileSize);
+      new (&FColour) TTC(TileSize, TileSize, TTC::TPixelsSetByMaker{});
     else
       new (&FChannel) TChannel(TileSize, TileSize);
   } catch (...) {

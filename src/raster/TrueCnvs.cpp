@@ -85,6 +85,11 @@ void FillPixels(std::uint32_t* P, std::size_t N, std::uint32_t C) {
 
 TTC::TTC() : TChannel(TUnsized{}) { TTC::SetSize(4, 4); }
 
+TTC::TTC(int AWidth, int AHeight, TPixelsSetByMaker) : TChannel(TUnsized{}) {
+  const std::size_t Pixels = static_cast<std::size_t>(AWidth) * static_cast<std::size_t>(AHeight);
+  Reallocate(AWidth, AHeight, Pixels * 4, AWidth * 4);
+}
+
 void TTC::SetSize(int AWidth, int AHeight) {
   if (AWidth == FWidth && AHeight == FHeight) return;
   const int W = AWidth < 1 ? 2 : AWidth;

@@ -33,6 +33,10 @@ class TTC : public TChannel {
 public:
   TTC();
   TTC(int AWidth, int AHeight) : TChannel(TUnsized{}) { TTC::SetSize(AWidth, AHeight); }
+  // A bitmap of at least 1 x 1 whose maker sets every pixel at once (a tile made as a copy or
+  // of one value), so it is not filled first.
+  struct TPixelsSetByMaker {};
+  TTC(int AWidth, int AHeight, TPixelsSetByMaker);
   void SetSize(int AWidth, int AHeight) override;
 
   std::uint32_t* PixelRow(int Y) { return reinterpret_cast<std::uint32_t*>(Row(Y)); }

@@ -57,6 +57,17 @@ void RenderLine(const TTC& Src, TTC& Dst, int Y, const TViewLine& L, int From, i
   }
 }
 
+// Render(y) for the rows First .. End - 1: the rows are independent of each other, so bands
+// of them go on the pass threads, and a single band stays on the calling one.
+template <class F>
+void RenderRows(int First, int End, F Render) {
+  constexpr int BandRows = 64;
+  ParallelFor((End - First + BandRows - 1) / BandRows, [&](int Band) {
+    for (int y = First + Band * BandRows; y < std::min(End, First + (Band + 1) * BandRows); ++y)
+      Render(y);
+  });
+}
+
 }  // namespace
 
 TTCDC::TTCDC() : TTC(TUnsized{}) { SetSize(4, 4); }
@@ -93,12 +104,9 @@ const TTC* TTCDC::DC(IErrorDisplay* Reporter) const {
   return nullptr;
 }
 
-// The rows are independent of each other, so bands of them go on the pass threads.
 void TTCDC::RenderView(TTC& Dst, int CX, int CY, float Angle, float Scale) const {
-  constexpr int BandRows = 64;
-  ParallelFor((Dst.Height() + BandRows - 1) / BandRows, [&](int Band) {
-    for (int y = Band * BandRows; y < std::min(Dst.Height(), (Band + 1) * BandRows); ++y)
-      RenderLine(*this, Dst, y, ViewLine(Dst, CX, CY, y, Angle, Scale), 0, Dst.Width(), 0);
+  RenderRows(0, Dst.Height(), [&](int y) {
+    RenderLine(*this, Dst, y, ViewLine(Dst, CX, CY, y, Angle, Scale), 0, Dst.Width(), 0);
   });
 }
 
@@ -108,10 +116,10 @@ void TTCDC::RenderViewRect(TTC& Dst, int CX, int CY, int X0, int Y0, int Cols, i
   const auto ColEnd = std::min<std::int64_t>(std::int64_t{X0} + Cols, Dst.Width());
   const int First = std::max(X0, 0);
   const auto Skipped = static_cast<std::uint32_t>(std::int64_t{First} - X0);
-  for (int y = std::max(Y0, 0); y < RowEnd; ++y) {
+  RenderRows(std::max(Y0, 0), static_cast<int>(RowEnd), [&](int y) {
     TViewLine L = ViewLine(Dst, CX, CY, y, Angle, Scale);
     L.RowU = L.RowU + static_cast<float>(X0) * L.StepU;
     L.RowV = L.RowV + static_cast<float>(X0) * L.StepV;
     RenderLine(*this, Dst, y, L, First, static_cast<int>(ColEnd), Skipped);
-  }
+  });
 }

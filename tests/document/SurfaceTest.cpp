@@ -218,4 +218,26 @@ TEST(Surface, RenderViewRectMatchesTheSteppedRuleForAnyAngleAndScale) {
   }
 }
 
+// Rectangles of hundreds of rows, rendered in bands of rows on the pass threads.
+TEST(Surface, RenderViewRectOfManyRowsMatchesTheSteppedRule) {
+  TTCDC Src;
+  FillCoded(Src, 61, 47);
+  std::mt19937 Rng(11);
+  std::uniform_int_distribution<int> Pos(-90, 90);
+  std::uniform_int_distribution<int> Rows(100, 450);
+  for (int Trial = 0; Trial < 12; ++Trial) {
+    const int X0 = Pos(Rng), Y0 = Pos(Rng), N = Rows(Rng);
+    const float A = Trial % 2 == 0 ? 0.0f : 0.3f * static_cast<float>(Trial);
+    const float K = 0.25f + 0.5f * static_cast<float>(Trial % 4);
+    TTC Want, Got;
+    Want.SetSize(90, 400);
+    Got.SetSize(90, 400);
+    Want.Fill(1);
+    Got.Fill(1);
+    ReferenceViewRect(Src, Want, 30, 20, X0, Y0, 120, N, A, K);
+    Src.RenderViewRect(Got, 30, 20, X0, Y0, 120, N, A, K);
+    ASSERT_TRUE(SameBitmap(Got, Want)) << "trial " << Trial;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/Block.h"
+#include "raster/Parallel.h"
 #include "raster/PixelKernels.h"
 #include "support/PixelCompare.h"
 
@@ -346,6 +347,45 @@ TEST_F(BlockPolygonTest, FastFillMatchesTheReferencePath) {
     ASSERT_TRUE(CompareWithReference(Points, W, H, Trial % 2 == 0 ? 0 : Trial))
         << "random polygon " << Trial << " on " << W << " x " << H;
   }
+}
+
+// A fill large enough for bands on the pass threads against the same fill on one thread:
+// the same pixels and the same tiles, over prefilled coverage or none.
+TEST_F(BlockPolygonTest, BandsOnThreadsGiveTheFillOfOneThread) {
+  const int Threads = PassThreads();
+  std::mt19937 Rng(23);
+  const auto Polygon = [&](int W, int H) {
+    std::vector<TPoint> Points(3 + Rng() % 80);
+    for (TPoint& P : Points)
+      P = {static_cast<int>(Rng() % (W + 80)) - 40, static_cast<int>(Rng() % (H + 80)) - 40};
+    return Points;
+  };
+  std::vector<std::vector<TPoint>> Polygons;
+  std::vector<TPoint> Zigzag;  // thousands of crossings on every row and column
+  for (int K = 0; K < 20001; ++K) Zigzag.push_back({K * 700 / 20000, K % 2 == 0 ? 3 : 596});
+  Polygons.push_back(Zigzag);
+  for (int Trial = 0; Trial < 40; ++Trial) Polygons.push_back(Polygon(701, 600));
+  for (std::size_t K = 0; K < Polygons.size(); ++K) {
+    const int Count = static_cast<int>(Polygons[K].size());
+    std::vector<TPoint> Points = Polygons[K];
+    Points.push_back({});
+    std::vector<TPoint> SerialPoints = Points;
+    TBlockChannel Banded, Serial;
+    Banded.SetSize(701, 600);
+    Serial.SetSize(701, 600);
+    if (K % 2 == 1) {
+      std::mt19937 A(static_cast<unsigned>(K)), B(static_cast<unsigned>(K));
+      Prefill(Banded, A);
+      Prefill(Serial, B);
+    }
+    SetPassThreads(4);
+    Banded.FillPolygon(Points.data(), Count);
+    SetPassThreads(1);
+    Serial.FillPolygon(SerialPoints.data(), Count);
+    EXPECT_TRUE(SameBlock(Banded, Serial, TPixelKind::Channel)) << "polygon " << K;
+    EXPECT_EQ(Banded.TileCount(), Serial.TileCount()) << "polygon " << K;
+  }
+  SetPassThreads(Threads);
 }
 
 // The maximum rule a run at a time: only rising pixels are written, and only they create a

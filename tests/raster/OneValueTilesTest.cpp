@@ -9,6 +9,7 @@
 #include "BitmapTestSupport.h"
 #include "PixelByPixelCopy.h"
 #include "raster/Block.h"
+#include "raster/Parallel.h"
 #include "raster/PixelKernels.h"
 #include "support/PixelCompare.h"
 
@@ -47,15 +48,19 @@ void MixedTiles(TBlock& B, TPixelKind Kind, std::mt19937& Rng, TValueFn Values) 
     }
 }
 
-void MixedColourBlock(TBlockImage& B, std::mt19937& Rng) {
+void MixedColourBlockOfSize(TBlockImage& B, int W, int H, std::mt19937& Rng) {
   const std::uint32_t Palette[] = {0x00FFFFFF, 0xFF102030, 0x00102030, 0xFFFFFFFF,
                                    static_cast<std::uint32_t>(Rng())};
-  const int W = RandomSide(Rng);
-  B.SetSize(W, RandomSide(Rng));
+  B.SetSize(W, H);
   B.SetDefaultColour(Palette[Between(Rng, 0, 2)]);
   MixedTiles(B, TPixelKind::Colour, Rng, [&] {
     return Between(Rng, 0, 3) ? Palette[Between(Rng, 0, 4)] : static_cast<std::uint32_t>(Rng());
   });
+}
+
+void MixedColourBlock(TBlockImage& B, std::mt19937& Rng) {
+  const int W = RandomSide(Rng);
+  MixedColourBlockOfSize(B, W, RandomSide(Rng), Rng);
 }
 
 void MixedMask(TBlockChannel& M, std::mt19937& Rng) {
@@ -148,6 +153,35 @@ TEST(OneValueTiles, CopiesOffTheTileGridGiveThePixelRulesPixelsAndTheWalksTiles)
     ASSERT_TRUE(PixelsAre(Dst, 0, 0, TileArea(Dst.Width()), TileArea(Dst.Height()), Rule)) << Trace;
     ASSERT_TRUE(SameTiles(Dst, TwinDst)) << Trace;
   }
+}
+
+// Copies large enough for the pass threads, each destination tile row on one of them, against
+// the same copies on one thread: the same pixels and the same tiles.
+TEST(OneValueTiles, LargeCopiesOnThreadsGiveTheCopyOfOneThread) {
+  const int Threads = PassThreads();
+  for (unsigned Seed = 0; Seed < 8; ++Seed) {
+    TBlockImage Src, Dst[2];
+    for (TBlockImage& D : Dst) {
+      std::mt19937 Same(Seed);  // the two destinations alike
+      MixedColourBlockOfSize(D, 1300, 900, Same);
+    }
+    std::mt19937 Rng(100 + Seed);
+    MixedColourBlockOfSize(Src, 1300 + Between(Rng, -70, 70), 900 + Between(Rng, -70, 70), Rng);
+    // Off the grid seven times in eight, by a few pixels or by more than a tile.
+    const int Shift = Seed % 8 == 0 ? 0 : Between(Rng, 1, 2) == 1 ? 3 : 70;
+    const int SX = Between(Rng, -Shift, Shift), SY = Between(Rng, -Shift, Shift);
+    const int DX = Between(Rng, -Shift, Shift), DY = Between(Rng, -Shift, Shift);
+    const int W = Between(Rng, 1100, 1400), H = Between(Rng, 950, 1000);
+    SetPassThreads(4);
+    Src.CopyRectToBlock(Dst[0], SX, SY, W, H, DX, DY);
+    SetPassThreads(1);
+    Src.CopyRectToBlock(Dst[1], SX, SY, W, H, DX, DY);
+    EXPECT_TRUE(SameBlock(Dst[0], Dst[1])) << "seed " << Seed << ": (" << SX << ", " << SY
+                                            << ", " << W << ", " << H << ") to (" << DX << ", "
+                                            << DY << ")";
+    EXPECT_EQ(Dst[0].TileCount(), Dst[1].TileCount()) << "seed " << Seed;
+  }
+  SetPassThreads(Threads);
 }
 
 }  // namespace
