@@ -497,8 +497,8 @@ void CompositeByLayers(TTC& Dst, int X, int Y, int W, int H, std::optional<std::
 
 // Applies Layer to rows LY .. LY + M - 1, columns LX .. LX + N - 1 of square (TX, TY), a
 // square's rows bottom-up from Square.
-void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int TY, int LX, int LY,
-                   int N, int M) {
+void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int TY, int LX,
+                   int LY, int N, int M) {
   const TTransferRowKernel Kernel = KernelOf(Layer.Rule);
   const TTC* T = Layer.Image->GetColourTile(TX, TY);
   if (!Kernel || Layer.Opacity == 0 || !T) return;  // it changes nothing here
@@ -511,7 +511,8 @@ void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int 
     Kernel(Dst, Src, M * TileSize, Layer.Opacity);
     return;
   }
-  for (int K = 0; K < M * TileSize; K += TileSize) Kernel(Dst + K + LX, Src + K + LX, N, Layer.Opacity);
+  for (int K = 0; K < M * TileSize; K += TileSize)
+    Kernel(Dst + K + LX, Src + K + LX, N, Layer.Opacity);
 }
 
 // Base's square (TX, TY) of the paper and the layers it holds, made when missing.

@@ -80,14 +80,14 @@ TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
   }
 }
 
-// Strokes on every layer of a stack of five, with the layers under them changed, shown,
-// hidden and faded between the strokes.
+// Strokes on every layer of a stack of five, two in a row on each, with layers changed,
+// shown, hidden and faded between the strokes.
 TEventWriter StackPainting() {
   TEventWriter W;
   W.CanvasSetUp(260, 200).PaperColour(0xF0E8D0).FillRect(0, 0, 0, 260, 120, 0x87CEEB);
   W.AddLayer(1).AddLayer(2).AddLayer(0).AddLayer(1);
   for (int K = 0; K < 20; ++K) {
-    const auto Layer = static_cast<std::uint8_t>((3 * (K / 2) + 2) % 5);  // two strokes each
+    const auto Layer = static_cast<std::uint8_t>((3 * (K / 2) + 2) % 5);
     TBrushBlock B = SolidBrush(Layer, static_cast<float>(2 + 7 * (K % 6)), 0x204060 + 0x132435 * K);
     B.Flags = static_cast<std::uint8_t>(K % 8);
     B.MixPercent = Fixed88(10 * (K % 5));
@@ -114,7 +114,8 @@ TEST(Replay, EveryStepShowsTheReferencePathsCanvas) {
   const TEventWriter W = StackPainting();
   const TKernelPath Paths[] = {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide};
   std::vector<std::unique_ptr<TStepper>> Steppers;
-  for (std::size_t P = 0; P < std::size(Paths); ++P) Steppers.push_back(std::make_unique<TStepper>(W));
+  for (std::size_t P = 0; P < std::size(Paths); ++P)
+    Steppers.push_back(std::make_unique<TStepper>(W));
   for (int Step = 0;; ++Step) {
     bool More = false;
     for (std::size_t P = 0; P < std::size(Paths); ++P) {

@@ -199,7 +199,8 @@ TEST(BlockTransferOrder, CompositeOverBaseGivesThePlainOrdersPixelsOnEveryKernel
     std::uint32_t Paper = static_cast<std::uint32_t>(Rng());
     TBaseSquares Base;
     for (int Rect = 0; Rect < 8; ++Rect) {
-      const std::size_t BaseCount = static_cast<std::size_t>(Between(Rng, 0, static_cast<int>(Layers.size())));
+      const auto BaseCount =
+          static_cast<std::size_t>(Between(Rng, 0, static_cast<int>(Layers.size())));
       if (Between(Rng, 0, 3) == 0) Paper = static_cast<std::uint32_t>(Rng());
       if (Between(Rng, 0, 3) == 0) Layers[0].Opacity = static_cast<std::uint8_t>(Rng());
       const int X = Between(Rng, -40, W), Y = Between(Rng, -40, H);
