@@ -118,4 +118,7 @@ private:
   std::unique_ptr<TLayerMng> FLayerMng;
   std::unique_ptr<TSelectMng> FSelectMng;
   std::vector<TPoint> FPolygon;  // point buffer of the polygon records, made on first use
+  // The paper and the layers under the stroke layer, square by square, through one stroke:
+  // nothing but the stroke layer's work image changes until the stroke ends.
+  TBaseSquares FUnderStroke;
 };

@@ -297,6 +297,7 @@ void TPaper::StrokeRecord(std::uint16_t Code, TEventPacket& Packet, TStroke& Str
 void TPaper::StrokeBegin(TStroke& Stroke, float X, float Y, float Pressure) {
   const int L = StrokeLayer(Stroke);
   if (L < 0) return;
+  FUnderStroke.Clear();
   TFlowImage& Flow = FLayerMng->FlowImage();
   Flow.Acquire(L, FLayerMng->Image(L));
   Flow.SetBusy(L, true);
@@ -325,6 +326,7 @@ void TPaper::StrokeEnd(IPaintWindow*, TStroke& Stroke) {
   FLayerMng->WorkImage(L).CopyRectToBlock(FLayerMng->Image(L), X, Y, W, H, X, Y);
   FLayerMng->Coverage(L).FillChannelRect(X, Y, W, H, 0);
   FLayerMng->FlowImage().SetBusy(L, false);
+  FUnderStroke.Clear();
 }
 
 void TPaper::StrokeLine(IPaintWindow* Wnd, TStroke& Stroke, int X0, int Y0, int X1, int Y1) {
@@ -361,6 +363,6 @@ void TPaper::ShowStrokeRect(IPaintWindow* Wnd, const TStroke& Stroke, int Left, 
   } else if (Stroke.ToolKind() == TToolKind::Soften) {
     Image.MaskedBlurTo(Work, FLayerMng->Coverage(L), Left, Top, W, H);
   }
-  FLayerMng->CompositeOnPaper(FCanvas, Left, Top, W, H, L);
+  FLayerMng->CompositeOverUnder(FCanvas, Left, Top, W, H, L, FUnderStroke);
   RepaintRect(Wnd, Left, Top, W, H);
 }

@@ -77,18 +77,29 @@ void TLayerMng::CompositeOnPaper(TTC& Dst, int X, int Y, int W, int H, int WorkL
   Composite(Dst, X, Y, W, H, WorkLayer, Opaque(FPaperColour));
 }
 
+void TLayerMng::CompositeOverUnder(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
+                                   TBaseSquares& Under) const {
+  Composite(Dst, X, Y, W, H, WorkLayer, Opaque(FPaperColour), &Under);
+}
+
 void TLayerMng::Composite(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
-                          std::optional<std::uint32_t> Paper) const {
+                          std::optional<std::uint32_t> Paper, TBaseSquares* Under) const {
   if (W <= 0 || H <= 0) return;
   std::array<TBlendLayer, MaxLayers> Layers{};
-  std::size_t Count = 0;
+  std::size_t Count = 0, CountUnder = 0;
   for (int I = 0; I <= FLastIndex; ++I) {
     const TLayer& L = *FLayers[I];
     if (!L.Visible()) continue;
     const TBlock& Source = I == WorkLayer ? WorkImage(I) : L.Image();
     Layers[Count++] = {&Source, BlendRuleOf(L.Mode()), L.Opacity()};
+    if (I < WorkLayer) CountUnder = Count;
   }
-  CompositeLayersTo(Dst, X, Y, W, H, Paper, std::span(Layers).first(Count), ActiveCompositeOrder());
+  const std::span<const TBlendLayer> Stack = std::span(Layers).first(Count);
+  const TCompositeOrder Order = ActiveCompositeOrder();
+  if (Under && Paper && Order == TCompositeOrder::BySquares)
+    CompositeOverBase(Dst, X, Y, W, H, *Paper, Stack, CountUnder, *Under);
+  else
+    CompositeLayersTo(Dst, X, Y, W, H, Paper, Stack, Order);
 }
 
 void TLayerMng::SetCanvasSize(int Width, int Height) {

@@ -8,6 +8,7 @@
 #include "Flow.h"
 #include "Layer.h"
 #include "document/SelectMng.h"
+#include "raster/BaseSquares.h"
 #include "raster/Block.h"
 #include "raster/Point.h"
 #include "raster/TrueCnvs.h"
@@ -60,6 +61,11 @@ public:
   // The same over the paper: the rectangle, clipped to Dst, holds the paper colour (top byte
   // set) under the first layer.
   void CompositeOnPaper(TTC& Dst, int X, int Y, int W, int H, int WorkLayer = -1) const;
+  // The same, with the paper and the visible layers under WorkLayer taken from Under's
+  // squares (made where it lacks them) when the composite goes by squares. The caller
+  // clears Under whenever those layers may have changed.
+  void CompositeOverUnder(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
+                          TBaseSquares& Under) const;
 
   // Structure. Each ends by reloading the work buffers from the layer made current.
   void SetCanvasSize(int Width, int Height);
@@ -122,7 +128,7 @@ private:
   void MoveEntry(int From, int To);
   int VisibleCount() const;
   void Composite(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
-                 std::optional<std::uint32_t> Paper) const;
+                 std::optional<std::uint32_t> Paper, TBaseSquares* Under = nullptr) const;
   // The four-step frame of every content operation.
   template <class TChange>
   void EditLayer(int Index, TChange&& Change);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BaseSquares.h"
 #include "Block.h"
 #include "Parallel.h"
 #include "PixelKernels.h"
@@ -494,14 +495,49 @@ void CompositeByLayers(TTC& Dst, int X, int Y, int W, int H, std::optional<std::
   }
 }
 
+// Applies Layer to rows LY .. LY + M - 1, columns LX .. LX + N - 1 of square (TX, TY), a
+// square's rows bottom-up from Square.
+void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int TY, int LX,
+                   int LY, int N, int M) {
+  const TTransferRowKernel Kernel = KernelOf(Layer.Rule);
+  const TTC* T = Layer.Image->GetColourTile(TX, TY);
+  if (!Kernel || Layer.Opacity == 0 || !T) return;  // it changes nothing here
+  // In the tile as in the square the part's rows lie a tile row apart, upwards in memory
+  // from its last one: one pointer each walks them, without a row lookup per row.
+  const std::uint32_t* const Src = T->PixelRow(LY + M - 1);
+  std::uint32_t* const Dst = Square + (TileSize - LY - M) * TileSize;
+  assert(T->PixelRow(LY) == Src + (M - 1) * TileSize);
+  if (N == TileSize) {
+    Kernel(Dst, Src, M * TileSize, Layer.Opacity);
+    return;
+  }
+  for (int K = 0; K < M * TileSize; K += TileSize)
+    Kernel(Dst + K + LX, Src + K + LX, N, Layer.Opacity);
+}
+
+// Base's square (TX, TY) of the paper and the layers it holds, made when missing.
+const std::uint32_t* BaseSquare(TBaseSquares& Base, int TX, int TY, std::uint32_t Paper,
+                                std::span<const TBlendLayer> Layers) {
+  if (const std::uint32_t* Square = Base.Find(TX, TY)) return Square;
+  std::uint32_t* Square = Base.Add(TX, TY);
+  FillPixels(Square, static_cast<std::size_t>(TileSize) * TileSize, Paper);
+  for (const TBlendLayer& L : Layers) ApplyToSquare(Square, L, TX, TY, 0, 0, TileSize, TileSize);
+  return Square;
+}
+
+// Each square starts from the paper, from Base's square of the paper and Layers' first
+// BaseCount layers when Base is given, or else from what Dst holds.
 void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std::uint32_t> Paper,
-                        std::span<const TBlendLayer> Layers) {
+                        std::span<const TBlendLayer> Layers, TBaseSquares* Base = nullptr,
+                        std::size_t BaseCount = 0) {
   if (!ClipFill(Dst.Width(), Dst.Height(), X, Y, W, H) || W <= 0 || H <= 0) return;
+  assert(!Base || Paper);
   // Apart from Dst: rows of Dst a bitmap row apart can share so few cache sets that a square
   // of them would not stay in the cache. Its rows follow each other bottom-up as a tile's
   // do, so the rows of a piece as wide as the square are one run of pixels in both.
   alignas(64) std::uint32_t Square[TileSize * TileSize];
   const auto SquareRow = [&Square](int J) { return Square + (TileSize - 1 - J) * TileSize; };
+  const std::span<const TBlendLayer> Above = Layers.subspan(Base ? BaseCount : 0);
   for (int TY = TBlock::TileIndex(Y); TY <= TBlock::TileIndex(Y + H - 1); ++TY)
     for (int TX = TBlock::TileIndex(X); TX <= TBlock::TileIndex(X + W - 1); ++TX) {
       // The rectangle's part of the square: columns LX .. LX + N - 1, rows LY .. LY + M - 1.
@@ -509,25 +545,18 @@ void CompositeBySquares(TTC& Dst, int X, int Y, int W, int H, std::optional<std:
       const int N = std::min(X + W, TileSize * (TX + 1)) - X0;
       const int M = std::min(Y + H, TileSize * (TY + 1)) - Y0;
       const int LX = X0 - TileSize * TX, LY = Y0 - TileSize * TY;
+      const std::uint32_t* Start =
+          Base ? BaseSquare(*Base, TX, TY, *Paper, Layers.first(BaseCount)) : nullptr;
       for (int J = 0; J < M; ++J) {
         std::uint32_t* Row = SquareRow(LY + J) + LX;
-        if (Paper)
+        if (Start)
+          std::copy_n(Start + (Row - Square), N, Row);
+        else if (Paper)
           FillPixels(Row, static_cast<std::size_t>(N), *Paper);
         else
           std::copy_n(Dst.PixelRow(Y0 + J) + X0, N, Row);
       }
-      for (const TBlendLayer& L : Layers) {
-        const TTransferRowKernel Kernel = KernelOf(L.Rule);
-        const TTC* T = L.Image->GetColourTile(TX, TY);
-        if (!Kernel || L.Opacity == 0 || !T) continue;  // it changes nothing here
-        if (N == TileSize) {
-          assert(T->PixelRow(LY) == T->PixelRow(LY + M - 1) + (M - 1) * TileSize);
-          Kernel(SquareRow(LY + M - 1), T->PixelRow(LY + M - 1), M * TileSize, L.Opacity);
-          continue;
-        }
-        for (int J = LY; J < LY + M; ++J)
-          Kernel(SquareRow(J) + LX, T->PixelRow(J) + LX, N, L.Opacity);
-      }
+      for (const TBlendLayer& L : Above) ApplyToSquare(Square, L, TX, TY, LX, LY, N, M);
       for (int J = 0; J < M; ++J) std::copy_n(SquareRow(LY + J) + LX, N, Dst.PixelRow(Y0 + J) + X0);
     }
 }
@@ -545,4 +574,11 @@ void CompositeLayersTo(TTC& Dst, int X, int Y, int W, int H, std::optional<std::
     CompositeByLayers(Dst, X, Y, W, H, Paper, Layers);
   else
     CompositeBySquares(Dst, X, Y, W, H, Paper, Layers);
+}
+
+void CompositeOverBase(TTC& Dst, int X, int Y, int W, int H, std::uint32_t Paper,
+                       std::span<const TBlendLayer> Layers, std::size_t BaseCount,
+                       TBaseSquares& Base) {
+  Base.Hold(Paper, Layers.first(BaseCount));
+  CompositeBySquares(Dst, X, Y, W, H, Paper, Layers, &Base, BaseCount);
 }

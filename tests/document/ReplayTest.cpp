@@ -80,6 +80,55 @@ TEST(Replay, EveryKernelPathGivesTheSamePictureTilesAndMemory) {
   }
 }
 
+// Strokes on every layer of a stack of five, two in a row on each, with layers changed,
+// shown, hidden and faded between the strokes.
+TEventWriter StackPainting() {
+  TEventWriter W;
+  W.CanvasSetUp(260, 200).PaperColour(0xF0E8D0).FillRect(0, 0, 0, 260, 120, 0x87CEEB);
+  W.AddLayer(1).AddLayer(2).AddLayer(0).AddLayer(1);
+  for (int K = 0; K < 20; ++K) {
+    const auto Layer = static_cast<std::uint8_t>((3 * (K / 2) + 2) % 5);
+    TBrushBlock B = SolidBrush(Layer, static_cast<float>(2 + 7 * (K % 6)), 0x204060 + 0x132435 * K);
+    B.Flags = static_cast<std::uint8_t>(K % 8);
+    B.MixPercent = Fixed88(10 * (K % 5));
+    const TSample Path[] = {{static_cast<std::int16_t>(-20 + 13 * K), 30, 400},
+                            {90, static_cast<std::int16_t>(8 * K), 1024},
+                            {static_cast<std::int16_t>(250 - 5 * K), 170, 800}};
+    W.StrokeRecord(static_cast<std::uint8_t>(K % 5), B, Path);
+    const auto Under = static_cast<std::uint8_t>(K % 4);
+    switch (K % 5) {
+      case 0: W.FillRect(Under, static_cast<std::int16_t>(9 * K), 40, 120, 90, 0x505050 + K); break;
+      case 1: W.LayerOpacity(Under, static_cast<std::uint8_t>(60 + 40 * K)); break;
+      case 2: W.LayerVisibility(Under, static_cast<std::uint8_t>(K % 3 != 2)); break;
+      case 3: W.UndoLayer(Under); break;
+      default: break;
+    }
+  }
+  return std::move(W.End());
+}
+
+// Every step shows the reference path's canvas on the other paths: the composites of a
+// stroke's samples, which keep the layers under the stroke, show what blending every layer
+// afresh shows.
+TEST(Replay, EveryStepShowsTheReferencePathsCanvas) {
+  const TEventWriter W = StackPainting();
+  const TKernelPath Paths[] = {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide};
+  std::vector<std::unique_ptr<TStepper>> Steppers;
+  for (std::size_t P = 0; P < std::size(Paths); ++P)
+    Steppers.push_back(std::make_unique<TStepper>(W));
+  for (int Step = 0;; ++Step) {
+    bool More = false;
+    for (std::size_t P = 0; P < std::size(Paths); ++P) {
+      const TKernelPathScope Path(Paths[P]);
+      More = Steppers[P]->Step();
+    }
+    for (std::size_t P = 1; P < std::size(Paths); ++P)
+      ASSERT_TRUE(SameBitmap(Steppers[P]->Paper.Canvas(), Steppers[0]->Paper.Canvas()))
+          << "step " << Step << " on kernel path " << static_cast<int>(Paths[P]);
+    if (!More) break;
+  }
+}
+
 TEST(Replay, RunsLikeTheMainWindowsLoop) {
   const TEventWriter W = SmallPainting();
   TStepper S(W);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BitmapTestSupport.h"
+#include "raster/BaseSquares.h"
 #include "raster/Block.h"
 #include "raster/PixelKernels.h"
 #include "support/PixelCompare.h"
@@ -87,6 +88,14 @@ void RandomBlock(TBlockImage& B, std::mt19937& Rng) {
   RandomTiles(B, W, RandomSide(Rng), Rng);
 }
 
+// Want and Got as copies of Start, to composite into.
+void CopyStart(const TTC& Start, TTC& Want, TTC& Got) {
+  for (TTC* T : {&Want, &Got}) {
+    T->SetSize(Start.Width(), Start.Height());
+    Start.CopyTo(*T, 0, 0);
+  }
+}
+
 TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
   std::mt19937 Rng(31337);
   for (int Round = 0; Round < 150; ++Round) {
@@ -106,10 +115,7 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
           if (M == TMode::Copy && Alpha != 255) continue;  // a copy has no opacity
           const TKernelPathScope Scope(Path);
           TTC Want, Got;
-          for (TTC* T : {&Want, &Got}) {
-            T->SetSize(Start.Width(), Start.Height());
-            Start.CopyTo(*T, 0, 0);
-          }
+          CopyStart(Start, Want, Got);
           PieceByPiece(B, M, Want, C, static_cast<std::uint8_t>(Alpha));
           BlockTransfer(B, M, Got, C, static_cast<std::uint8_t>(Alpha));
           ASSERT_TRUE(SameBitmap(Got, Want))
@@ -122,28 +128,36 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
   }
 }
 
+// Layers of every blend rule at opacities from 0 to 255 over W x H images of noise, tiles of
+// one colour and absent tiles.
+std::vector<TBlendLayer> RandomStack(std::vector<TBlockImage>& Images, int W, int H,
+                                     std::mt19937& Rng) {
+  const TBlendRule Rules[] = {TBlendRule::Multiply, TBlendRule::Add, TBlendRule::Subtract,
+                              TBlendRule::None};
+  const int Opacities[] = {0, 1, 128, 254, 255};
+  std::vector<TBlendLayer> Layers;
+  for (TBlockImage& Image : Images) {
+    RandomTiles(Image, W, H, Rng);
+    for (int K = Between(Rng, 0, 3); K > 0; --K)  // whole tiles of one colour, shared
+      Image.FillRect(TileSize * Between(Rng, 0, W / TileSize),
+                     TileSize * Between(Rng, 0, H / TileSize), TileSize, TileSize,
+                     static_cast<std::uint32_t>(Rng()));
+    const int Opacity = Between(Rng, 0, 1) ? Opacities[Between(Rng, 0, 4)] : Between(Rng, 0, 255);
+    Layers.push_back({&Image, Rules[Between(Rng, 0, 3)], static_cast<std::uint8_t>(Opacity)});
+  }
+  return Layers;
+}
+
 // A composite by squares gives the pixels of the plain order, each layer over the whole
 // rectangle in turn, on stacks of every blend rule at opacities from 0 to 255 whose layers
 // hold noise, tiles of one colour and absent tiles, into bitmaps of the layers' size or
 // another, over a paper or what the bitmap held.
 TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKernelPath) {
   std::mt19937 Rng(2718);
-  const TBlendRule Rules[] = {TBlendRule::Multiply, TBlendRule::Add, TBlendRule::Subtract,
-                              TBlendRule::None};
-  const int Opacities[] = {0, 1, 128, 254, 255};
   for (int Round = 0; Round < 120; ++Round) {
     const int W = RandomSide(Rng), H = RandomSide(Rng);
     std::vector<TBlockImage> Images(static_cast<std::size_t>(Between(Rng, 1, 6)));
-    std::vector<TBlendLayer> Layers;
-    for (TBlockImage& Image : Images) {
-      RandomTiles(Image, W, H, Rng);
-      for (int K = Between(Rng, 0, 3); K > 0; --K)  // whole tiles of one colour, shared
-        Image.FillRect(TileSize * Between(Rng, 0, W / TileSize),
-                       TileSize * Between(Rng, 0, H / TileSize), TileSize, TileSize,
-                       static_cast<std::uint32_t>(Rng()));
-      const int Opacity = Between(Rng, 0, 1) ? Opacities[Between(Rng, 0, 4)] : Between(Rng, 0, 255);
-      Layers.push_back({&Image, Rules[Between(Rng, 0, 3)], static_cast<std::uint8_t>(Opacity)});
-    }
+    const std::vector<TBlendLayer> Layers = RandomStack(Images, W, H, Rng);
     TTC Start;
     if (Between(Rng, 0, 2) == 0)
       Start.SetSize(Between(Rng, 1, 320), Between(Rng, 1, 320));
@@ -158,10 +172,7 @@ TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKerne
     for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide}) {
       const TKernelPathScope Scope(Path);
       TTC Want, Got;
-      for (TTC* T : {&Want, &Got}) {
-        T->SetSize(Start.Width(), Start.Height());
-        Start.CopyTo(*T, 0, 0);
-      }
+      CopyStart(Start, Want, Got);
       CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
       CompositeLayersTo(Got, X, Y, RW, RH, Paper, Layers, TCompositeOrder::BySquares);
       ASSERT_TRUE(SameBitmap(Got, Want))
@@ -169,6 +180,43 @@ TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKerne
           << Layers.size() << " layers of " << W << " x " << H << ", rectangle (" << X << ", "
           << Y << ", " << RW << ", " << RH << ") of a " << Start.Width() << " x "
           << Start.Height() << " bitmap" << (Paper ? " over a paper" : "");
+    }
+  }
+}
+
+// Squares started from kept composites of the paper and the lowest layers give the plain
+// order's pixels, for rectangles that meet squares made for earlier ones, on every kernel
+// path; a kept square of another paper or of layers since changed is never used.
+TEST(BlockTransferOrder, CompositeOverBaseGivesThePlainOrdersPixelsOnEveryKernelPath) {
+  std::mt19937 Rng(1618);
+  for (int Round = 0; Round < 60; ++Round) {
+    const int W = RandomSide(Rng), H = RandomSide(Rng);
+    std::vector<TBlockImage> Images(static_cast<std::size_t>(Between(Rng, 1, 6)));
+    std::vector<TBlendLayer> Layers = RandomStack(Images, W, H, Rng);
+    TTC Start;
+    Start.SetSize(W, H);
+    FillRandom(Start, Rng);
+    std::uint32_t Paper = static_cast<std::uint32_t>(Rng());
+    TBaseSquares Base;
+    for (int Rect = 0; Rect < 8; ++Rect) {
+      const auto BaseCount =
+          static_cast<std::size_t>(Between(Rng, 0, static_cast<int>(Layers.size())));
+      if (Between(Rng, 0, 3) == 0) Paper = static_cast<std::uint32_t>(Rng());
+      if (Between(Rng, 0, 3) == 0) Layers[0].Opacity = static_cast<std::uint8_t>(Rng());
+      const int X = Between(Rng, -40, W), Y = Between(Rng, -40, H);
+      const int RW = Between(Rng, 0, 150), RH = Between(Rng, 0, 150);
+      for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide}) {
+        const TKernelPathScope Scope(Path);
+        TTC Want, Got;
+      CopyStart(Start, Want, Got);
+        CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
+        CompositeOverBase(Got, X, Y, RW, RH, Paper, Layers, BaseCount, Base);
+        ASSERT_TRUE(SameBitmap(Got, Want))
+            << "round " << Round << ", rectangle " << Rect << " on kernel path "
+            << static_cast<int>(Path) << ": " << BaseCount << " of " << Layers.size()
+            << " layers of " << W << " x " << H << " kept, rectangle (" << X << ", " << Y
+            << ", " << RW << ", " << RH << ")";
+      }
     }
   }
 }
