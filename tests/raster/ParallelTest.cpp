@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -44,14 +45,19 @@ TEST_F(ParallelTest, EveryTaskRunsOnceUnderTheCallersTileAccount) {
 }
 
 TEST_F(ParallelTest, TheFirstFailureIsThrownAndLaterPassesStillRun) {
+  // Each task but the failing one takes a millisecond, so the pass would run for a second
+  // were tasks still started after the failure: however late the thrower is scheduled, the
+  // others cannot run out the tasks before it is seen.
+  constexpr int Count = 4000;
   std::atomic<int> Started{0};
-  EXPECT_THROW(ParallelFor(10000,
+  EXPECT_THROW(ParallelFor(Count,
                            [&](int K) {
                              ++Started;
                              if (K == 10) throw std::runtime_error("task 10");
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
                            }),
                std::runtime_error);
-  EXPECT_LT(Started.load(), 10000);  // no task is started after the failure is seen
+  EXPECT_LT(Started.load(), Count / 2);
   EXPECT_EQ(Runs(500), std::vector<int>(500, 1));
 }
 
