@@ -91,7 +91,7 @@ void TLayerMng::Composite(TTC& Dst, int X, int Y, int W, int H, int WorkLayer,
     const TLayer& L = *FLayers[I];
     if (!L.Visible()) continue;
     const TBlock& Source = I == WorkLayer ? WorkImage(I) : L.Image();
-    Layers[Count++] = {&Source, BlendRuleOf(L.Mode()), L.Opacity()};
+    Layers[Count++] = {&Source, BlendRuleOf(L.Mode()), L.Opacity(), I == WorkLayer};
     if (I < WorkLayer) CountUnder = Count;
   }
   const std::span<const TBlendLayer> Stack = std::span(Layers).first(Count);

@@ -33,6 +33,13 @@ struct TTilePiece {
 // and SubtractRectTo), or not at all.
 enum class TBlendRule : std::uint8_t { Multiply, Add, Subtract, None };
 
+// The colour bytes of a layer pixel that leave the pixel under it as it is, on every kernel
+// path and at every opacity: white for a product, black for a sum or a difference (the
+// layers' back colours, which most pixels of a painted tile still hold).
+inline std::uint32_t NeutralColourOf(TBlendRule Rule) {
+  return Rule == TBlendRule::Multiply ? 0xFFFFFF : 0;
+}
+
 class TBlock;
 
 // One layer of a composite: its image, rule and opacity.
@@ -40,6 +47,9 @@ struct TBlendLayer {
   const TBlock* Image;
   TBlendRule Rule;
   std::uint8_t Opacity;
+  // The image a stroke draws into, whose tiles change between one composite and the next:
+  // not worth learning where they leave the pixels under them alone.
+  bool BeingDrawn = false;
 };
 
 // How a composite walks its rectangle: each layer over all of it in turn, or a 64 x 64 square

@@ -391,19 +391,27 @@ void TBlock::CopyPixelsFrom(const TTC& Src, int SX, int SY, int W, int H, int DX
 
 namespace {
 
-TTransferRowKernel KernelOf(TBlendRule Rule) {
+// A rule's kernels, for a row and for row parts; none for a rule that applies nothing.
+struct TRuleKernels {
+  TTransferRowKernel Row = nullptr;
+  TTransferRowsKernel Rows = nullptr;
+};
+
+TRuleKernels KernelsOf(TBlendRule Rule) {
   const TRowKernels& K = RowKernels(ActiveKernelPath());
   switch (Rule) {
     case TBlendRule::Multiply:
-      return K.Multiply;
+      return {K.Multiply, K.MultiplyRows};
     case TBlendRule::Add:
-      return K.Add;
+      return {K.Add, K.AddRows};
     case TBlendRule::Subtract:
-      return K.Subtract;
+      return {K.Subtract, K.SubtractRows};
     default:
-      return nullptr;
+      return {};
   }
 }
+
+TTransferRowKernel KernelOf(TBlendRule Rule) { return KernelsOf(Rule).Row; }
 
 // The part of Block's canvas in tile (TX, TY), as columns and rows from its corner (0 when
 // none), cut to the bitmap's Cols x Rows there.
@@ -496,23 +504,36 @@ void CompositeByLayers(TTC& Dst, int X, int Y, int W, int H, std::optional<std::
 }
 
 // Applies Layer to rows LY .. LY + M - 1, columns LX .. LX + N - 1 of square (TX, TY), a
-// square's rows bottom-up from Square.
+// square's rows bottom-up from Square; only where its tile differs from the neutral colour,
+// unless it is being drawn.
 void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int TY, int LX,
                    int LY, int N, int M) {
-  const TTransferRowKernel Kernel = KernelOf(Layer.Rule);
-  const TTC* T = Layer.Image->GetColourTile(TX, TY);
-  if (!Kernel || Layer.Opacity == 0 || !T) return;  // it changes nothing here
+  const TRuleKernels Kernels = KernelsOf(Layer.Rule);
+  const TBlock& Image = *Layer.Image;
+  const TTile* Tile = Image.TileInRange(TX, TY) ? Image.FindTile(TX, TY) : nullptr;
+  if (!Kernels.Row || Layer.Opacity == 0 || !Tile) return;  // it changes nothing here
+  TRowSpans Scratch;
+  const TRowSpans* Spans =
+      Layer.BeingDrawn ? nullptr : &Tile->SpansApartFrom(NeutralColourOf(Layer.Rule), Scratch);
+  if (Spans && Spans->AllEmpty) return;
+  if (Spans && Spans->AllFull) Spans = nullptr;
   // In the tile as in the square the part's rows lie a tile row apart, upwards in memory
   // from its last one: one pointer each walks them, without a row lookup per row.
-  const std::uint32_t* const Src = T->PixelRow(LY + M - 1);
+  const TTC& T = Tile->ColourPixels();
+  const std::uint32_t* const Src = T.PixelRow(LY + M - 1);
   std::uint32_t* const Dst = Square + (TileSize - LY - M) * TileSize;
-  assert(T->PixelRow(LY) == Src + (M - 1) * TileSize);
-  if (N == TileSize) {
-    Kernel(Dst, Src, M * TileSize, Layer.Opacity);
+  assert(T.PixelRow(LY) == Src + (M - 1) * TileSize);
+  if (!Spans && N == TileSize) {
+    Kernels.Row(Dst, Src, M * TileSize, Layer.Opacity);  // the part is one run in both
     return;
   }
-  for (int K = 0; K < M * TileSize; K += TileSize)
-    Kernel(Dst + K + LX, Src + K + LX, N, Layer.Opacity);
+  std::uint8_t Begin[TileSize], End[TileSize];
+  for (int K = 0; K < M; ++K) {
+    const int Y = LY + M - 1 - K;  // in memory, row K of the part is tile row Y
+    Begin[K] = static_cast<std::uint8_t>(Spans ? std::max<int>(Spans->Begin[Y], LX) : LX);
+    End[K] = static_cast<std::uint8_t>(Spans ? std::min<int>(Spans->End[Y], LX + N) : LX + N);
+  }
+  Kernels.Rows(Dst, Src, {M, TileSize, Begin, End}, Layer.Opacity);
 }
 
 // Base's square (TX, TY) of the paper and the layers it holds, made when missing.

@@ -99,10 +99,23 @@ void MaskedBlurRowReference(std::uint32_t* D, const TBlurRows& S, const std::uin
   }
 }
 
+// Row(part) for each part of P.
+template <TTransferRowKernel Row>
+void RowsReference(std::uint32_t* D, const std::uint32_t* S, const TRowParts& P,
+                   std::uint8_t Alpha) {
+  for (int K = 0; K < P.Rows; ++K) {
+    const int Offset = K * P.Stride + P.Begin[K];
+    if (P.End[K] > P.Begin[K]) Row(D + Offset, S + Offset, P.End[K] - P.Begin[K], Alpha);
+  }
+}
+
 constexpr TRowKernels ReferenceKernels{AddRowReference,        SubtractRowReference,
                                        MultiplyRowReference,   PaintThroughMaskRowReference,
                                        BlendRowReference,      DiscRowReference<false>,
-                                       DiscRowReference<true>, MaskedBlurRowReference};
+                                       DiscRowReference<true>, MaskedBlurRowReference,
+                                       RowsReference<AddRowReference>,
+                                       RowsReference<SubtractRowReference>,
+                                       RowsReference<MultiplyRowReference>};
 // Wide where the processor runs it, so that a program asking for it anywhere stays sound.
 TKernelPath WidestFastPath() {
   static const bool WideRuns = WideKernelsRun();

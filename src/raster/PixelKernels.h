@@ -8,6 +8,17 @@
 // integer arithmetic on vectors and need D apart from their sources.
 using TTransferRowKernel = void (*)(std::uint32_t* D, const std::uint32_t* S, int N,
                                     std::uint8_t Alpha);
+// Parts of Rows rows Stride pixels apart, upwards in memory from the first: row K's pixels
+// Begin[K] .. End[K] - 1, none when End[K] <= Begin[K].
+struct TRowParts {
+  int Rows;
+  int Stride;
+  const std::uint8_t* Begin;
+  const std::uint8_t* End;
+};
+// A transfer row kernel over the same parts of D's rows and S's.
+using TTransferRowsKernel = void (*)(std::uint32_t* D, const std::uint32_t* S, const TRowParts& P,
+                                     std::uint8_t Alpha);
 using TMaskRowKernel = void (*)(std::uint32_t* D, const std::uint8_t* M, int N,
                                 std::uint32_t C);
 
@@ -60,6 +71,10 @@ struct TRowKernels {
   // m <= 1 copies the centre, else each of bytes 0..2 := (w x centre + the eight neighbours)
   // div (8 + w) with w = 32 - min(m, 31), and byte 3 := 255
   TMaskedBlurRowKernel MaskedBlur;
+  // Add, Subtract and Multiply over row parts
+  TTransferRowsKernel AddRows;
+  TTransferRowsKernel SubtractRows;
+  TTransferRowsKernel MultiplyRows;
 };
 
 // Fast and Wide give the same bytes as Reference, on 16- and 32-byte vectors. Wide needs AVX2

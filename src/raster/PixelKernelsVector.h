@@ -167,52 +167,78 @@ struct TVectorKernels {
     for (int I = 0; I < N; ++I) D[I] = DT[I];
   }
 
-  // Full(d, s) at opacity 255, else Partial(d, s, a) with the opacity in every lane.
-  template <class FullOp, class PartialOp>
-  [[gnu::always_inline]] static void TransferRow(std::uint32_t* __restrict D,
-                                                 const std::uint32_t* __restrict S, int N,
-                                                 std::uint8_t Alpha, FullOp Full,
-                                                 PartialOp Partial) {
+  // The transfer rules, each as Full(d, s) at opacity 255 and Partial(d, s, a) with the
+  // opacity in every lane.
+
+  // d := Sat(d + s) at 255, else Sat(d + Mul(a, s)); Sat(d + m) = d + min(m, 255 - d)
+  struct TAdd {
+    [[gnu::always_inline]] static U8 Full(U8 DV, U8 SV) { return DV + Min(ColourBytesOf(SV), ~DV); }
+    [[gnu::always_inline]] static U8 Partial(U8 DV, U8 SV, U16 A) {
+      return DV + Min(MulBytes(A, ColourBytesOf(SV)), ~DV);
+    }
+  };
+
+  // d := Sat(d - s) at 255, else Sat(d - Mul(a, s)); Sat(d - m) = d - min(d, m)
+  struct TSubtract {
+    [[gnu::always_inline]] static U8 Full(U8 DV, U8 SV) { return DV - Min(DV, ColourBytesOf(SV)); }
+    [[gnu::always_inline]] static U8 Partial(U8 DV, U8 SV, U16 A) {
+      return DV - Min(DV, MulBytes(A, ColourBytesOf(SV)));
+    }
+  };
+
+  // d := Mul(d, s) at 255, else Mul(d, Fade(a, s)) with Fade(a, s) = 255 - Mul(a, 255 - s)
+  struct TMultiply {
+    [[gnu::always_inline]] static U8 Full(U8 DV, U8 SV) {
+      return Lanes(DV, WithTopBytes255(SV), U16{}, [](U16 DL, U16 SL, U16) { return Mul(DL, SL); });
+    }
+    [[gnu::always_inline]] static U8 Partial(U8 DV, U8 SV, U16 A) {
+      return Lanes(DV, WithTopBytes255(SV), A,
+                   [](U16 DL, U16 SL, U16 AL) { return Mul(DL, 255 - Mul(AL, 255 - SL)); });
+    }
+  };
+
+  // Rule's transfer of the row parts Part(0) .. Part(Rows - 1), each a {D, S, N} (none when
+  // N <= 0). One call for many parts lets the loads of the next part start while one is
+  // worked out, and takes the opacity's branch once.
+  template <class Rule, class PartFn>
+  [[gnu::always_inline]] static void TransferParts(int Rows, std::uint8_t Alpha, PartFn Part) {
     if (Alpha == 255) {
-      ForEachGroup(D, S, N, [Full](U8 DV, const std::uint32_t* SP) { return Full(DV, Load(SP)); });
+      for (int K = 0; K < Rows; ++K) {
+        const auto [D, S, N] = Part(K);
+        if (N > 0)
+          ForEachGroup(D, S, N,
+                       [](U8 DV, const std::uint32_t* SP) { return Rule::Full(DV, Load(SP)); });
+      }
       return;
     }
     const U16 A = U16{} + Alpha;
-    ForEachGroup(D, S, N, [A, Partial](U8 DV, const std::uint32_t* SP) {
-      return Partial(DV, Load(SP), A);
+    for (int K = 0; K < Rows; ++K) {
+      const auto [D, S, N] = Part(K);
+      if (N > 0) ForEachGroup(D, S, N, [A](U8 DV, const std::uint32_t* SP) {
+        return Rule::Partial(DV, Load(SP), A);
+      });
+    }
+  }
+
+  struct TRowPart {
+    std::uint32_t* D;
+    const std::uint32_t* S;
+    int N;
+  };
+
+  template <class Rule>
+  static void TransferRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict S, int N,
+                          std::uint8_t Alpha) {
+    TransferParts<Rule>(1, Alpha, [=](int) { return TRowPart{D, S, N}; });
+  }
+
+  template <class Rule>
+  static void TransferRows(std::uint32_t* __restrict D, const std::uint32_t* __restrict S,
+                           const TRowParts& P, std::uint8_t Alpha) {
+    TransferParts<Rule>(P.Rows, Alpha, [=](int K) {
+      const int B = P.Begin[K], Offset = K * P.Stride + B;
+      return TRowPart{D + Offset, S + Offset, P.End[K] - B};
     });
-  }
-
-  // d := Sat(d + s) at 255, else Sat(d + Mul(a, s)); Sat(d + m) = d + min(m, 255 - d)
-  static void AddRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict S, int N,
-                     std::uint8_t Alpha) {
-    TransferRow(
-        D, S, N, Alpha, [](U8 DV, U8 SV) { return DV + Min(ColourBytesOf(SV), ~DV); },
-        [](U8 DV, U8 SV, U16 A) { return DV + Min(MulBytes(A, ColourBytesOf(SV)), ~DV); });
-  }
-
-  // d := Sat(d - s) at 255, else Sat(d - Mul(a, s)); Sat(d - m) = d - min(d, m)
-  static void SubtractRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict S, int N,
-                          std::uint8_t Alpha) {
-    TransferRow(
-        D, S, N, Alpha, [](U8 DV, U8 SV) { return DV - Min(DV, ColourBytesOf(SV)); },
-        [](U8 DV, U8 SV, U16 A) { return DV - Min(DV, MulBytes(A, ColourBytesOf(SV))); });
-  }
-
-  // d := Mul(d, s) at 255, else Mul(d, Fade(a, s)) with Fade(a, s) = 255 - Mul(a, 255 - s)
-  static void MultiplyRow(std::uint32_t* __restrict D, const std::uint32_t* __restrict S, int N,
-                          std::uint8_t Alpha) {
-    TransferRow(
-        D, S, N, Alpha,
-        [](U8 DV, U8 SV) {
-          return Lanes(DV, WithTopBytes255(SV), U16{},
-                       [](U16 DL, U16 SL, U16) { return Mul(DL, SL); });
-        },
-        [](U8 DV, U8 SV, U16 A) {
-          return Lanes(DV, WithTopBytes255(SV), A, [](U16 DL, U16 SL, U16 AL) {
-            return Mul(DL, 255 - Mul(AL, 255 - SL));
-          });
-        });
   }
 
   // The bytes P[0 .. PixelsPerVector - 1], one in each 32-bit lane: a load and a widening
@@ -493,6 +519,10 @@ struct TVectorKernels {
     for (int I = 0; I < N; ++I) D[I] = DT[I];
   }
 
-  static constexpr TRowKernels Kernels{AddRow,   SubtractRow,    MultiplyRow,   PaintThroughMaskRow,
-                                       BlendRow, DiscRow<false>, DiscRow<true>, MaskedBlurRow};
+  static constexpr TRowKernels Kernels{TransferRow<TAdd>,       TransferRow<TSubtract>,
+                                       TransferRow<TMultiply>,  PaintThroughMaskRow,
+                                       BlendRow,                DiscRow<false>,
+                                       DiscRow<true>,           MaskedBlurRow,
+                                       TransferRows<TAdd>,      TransferRows<TSubtract>,
+                                       TransferRows<TMultiply>};
 };

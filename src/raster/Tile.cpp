@@ -1,6 +1,7 @@
 #include "Tile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -99,6 +100,57 @@ bool TTile::Settle() {
 
 bool TTile::SamePixels(const TTile& Other) const {
   return std::memcmp(Pixels().Bits(), Other.Pixels().Bits(), BytesOf(FKind)) == 0;
+}
+
+namespace {
+
+// Where the rows of T differ from Colour in their colour bytes.
+void FindSpans(const TTC& T, std::uint32_t Colour, TRowSpans& S) {
+  const auto Differs = [Colour](std::uint32_t P) { return ((P ^ Colour) & 0xFFFFFF) != 0; };
+  S.AllEmpty = S.AllFull = true;
+  for (int Y = 0; Y < TileSize; ++Y) {
+    const std::uint32_t* Row = T.PixelRow(Y);
+    // Most rows are alike throughout or differ at both ends: a whole-row test settles them
+    // with one vectorised pass.
+    std::uint32_t Any = 0;
+    for (int X = 0; X < TileSize; ++X) Any |= (Row[X] ^ Colour) & 0xFFFFFF;
+    int B = 0, E = 0;
+    if (Any != 0) {
+      while (!Differs(Row[B])) ++B;
+      E = TileSize;
+      while (!Differs(Row[E - 1])) --E;
+    }
+    S.Begin[Y] = static_cast<std::uint8_t>(B);
+    S.End[Y] = static_cast<std::uint8_t>(E);
+    S.AllEmpty = S.AllEmpty && B == E;
+    S.AllFull = S.AllFull && B == 0 && E == TileSize;
+  }
+}
+
+}  // namespace
+
+const TRowSpans& TTile::SpansApartFrom(std::uint32_t Colour, TRowSpans& Scratch) const {
+  assert(FKind == TTileKind::Colour);
+  Colour &= 0xFFFFFF;
+  if (FUniform) {
+    static constexpr TRowSpans None = {{}, {}, true, false};
+    static const TRowSpans Whole = [] {
+      TRowSpans S{{}, {}, false, true};
+      std::fill_n(S.End, TileSize, static_cast<std::uint8_t>(TileSize));
+      return S;
+    }();
+    return ((*FUniform ^ Colour) & 0xFFFFFF) == 0 ? None : Whole;
+  }
+  std::uint64_t Of = FSpansOf.load(std::memory_order_acquire);
+  if (Of == Colour) return FSpans;
+  // Kept spans are never overwritten while the tile is shared: a reader may be using them.
+  TRowSpans& Into =
+      Of == NoSpans && FSpansOf.compare_exchange_strong(Of, MakingSpans, std::memory_order_acquire)
+          ? FSpans
+          : Scratch;
+  FindSpans(FColour, Colour, Into);
+  if (&Into == &FSpans) FSpansOf.store(Colour, std::memory_order_release);
+  return Into;
 }
 
 TTileRef TTileRef::Share(const TTile& Tile) {

@@ -64,6 +64,16 @@ inline constexpr int TileSize = 64;
 
 class TTileRef;
 
+// Where each row of a colour tile differs from one colour in its colour bytes (bytes 0..2):
+// row Y (top-down, as PixelRow counts) between Begin[Y] and End[Y] - 1, and nowhere when
+// Begin[Y] = End[Y].
+struct TRowSpans {
+  std::uint8_t Begin[TileSize];
+  std::uint8_t End[TileSize];
+  bool AllEmpty;  // no row differs
+  bool AllFull;   // every row differs in its first and last pixel
+};
+
 // A 64 x 64 tile bitmap (a TTC for colour tiles, a TChannel for 8-bit ones) that several
 // blocks may hold at once. A tile that others hold is never written: a block that wants to
 // write one takes a copy of its own first. A tile made with one value throughout knows that
@@ -86,6 +96,7 @@ class TTile {
   TChannel& WritablePixels() {
     assert(!Shared());
     if (FUniform) FUniform.reset();
+    FSpansOf.store(NoSpans, std::memory_order_relaxed);
     return FKind == TTileKind::Colour ? FColour : FChannel;
   }
   TTC& WritableColourPixels() { return static_cast<TTC&>(WritablePixels()); }
@@ -100,6 +111,10 @@ class TTile {
   bool Shared() const { return FRefs.load(std::memory_order_acquire) > 1; }
   // Every pixel's value, when the tile is known to hold one value throughout.
   std::optional<std::uint32_t> UniformValue() const { return FUniform; }
+  // Where the rows of a colour tile differ from Colour (its colour bytes). Worked out once
+  // and kept until the tile is written; Scratch holds them when they cannot be kept (being
+  // kept by another thread, or kept for another colour).
+  const TRowSpans& SpansApartFrom(std::uint32_t Colour, TRowSpans& Scratch) const;
 
   static std::size_t BytesOf(TTileKind Kind);
 
@@ -111,9 +126,15 @@ class TTile {
   friend class TTileRef;
   explicit TTile(TTileKind Kind);
 
+  // FSpansOf: the colour FSpans are kept for, or one of these
+  static constexpr std::uint64_t NoSpans = std::uint64_t{1} << 32;
+  static constexpr std::uint64_t MakingSpans = std::uint64_t{1} << 33;
+
   std::atomic<int> FRefs{1};
   TTileKind FKind;
   std::optional<std::uint32_t> FUniform;
+  mutable std::atomic<std::uint64_t> FSpansOf{NoSpans};
+  mutable TRowSpans FSpans;
   TTileAccount* FAccount;
   // The bitmap lives in the tile itself, so a read reaches its rows as directly as through
   // a bitmap of the block's own.

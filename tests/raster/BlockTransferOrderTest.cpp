@@ -128,8 +128,21 @@ TEST(BlockTransferOrder, RowWalkGivesThePiecesResultOnBothKernelPaths) {
   }
 }
 
+// The neutral colour of Rule under a top byte of any value.
+std::uint32_t NeutralPixel(TBlendRule Rule, std::mt19937& Rng) {
+  return NeutralColourOf(Rule) | static_cast<std::uint32_t>(Rng()) << 24;
+}
+
+// A rectangle of Image in its rule's neutral colour, from a few pixels to a few tiles: rows
+// of tiles that leave the composite alone in part, in whole, or all the tile's rows.
+void PaintNeutral(TBlockImage& Image, TBlendRule Rule, std::mt19937& Rng) {
+  const int X = Between(Rng, -10, Image.Width()), Y = Between(Rng, -10, Image.Height());
+  Image.FillRect(X, Y, Between(Rng, 1, 140), Between(Rng, 1, 140), NeutralPixel(Rule, Rng));
+}
+
 // Layers of every blend rule at opacities from 0 to 255 over W x H images of noise, tiles of
-// one colour and absent tiles.
+// one colour, absent tiles and patches of the rule's neutral colour; now and then a layer is
+// marked as being drawn.
 std::vector<TBlendLayer> RandomStack(std::vector<TBlockImage>& Images, int W, int H,
                                      std::mt19937& Rng) {
   const TBlendRule Rules[] = {TBlendRule::Multiply, TBlendRule::Add, TBlendRule::Subtract,
@@ -137,21 +150,25 @@ std::vector<TBlendLayer> RandomStack(std::vector<TBlockImage>& Images, int W, in
   const int Opacities[] = {0, 1, 128, 254, 255};
   std::vector<TBlendLayer> Layers;
   for (TBlockImage& Image : Images) {
+    const TBlendRule Rule = Rules[Between(Rng, 0, 3)];
     RandomTiles(Image, W, H, Rng);
     for (int K = Between(Rng, 0, 3); K > 0; --K)  // whole tiles of one colour, shared
       Image.FillRect(TileSize * Between(Rng, 0, W / TileSize),
                      TileSize * Between(Rng, 0, H / TileSize), TileSize, TileSize,
-                     static_cast<std::uint32_t>(Rng()));
+                     Between(Rng, 0, 2) ? static_cast<std::uint32_t>(Rng())
+                                        : NeutralPixel(Rule, Rng));
+    for (int K = Between(Rng, 0, 12); K > 0; --K) PaintNeutral(Image, Rule, Rng);
     const int Opacity = Between(Rng, 0, 1) ? Opacities[Between(Rng, 0, 4)] : Between(Rng, 0, 255);
-    Layers.push_back({&Image, Rules[Between(Rng, 0, 3)], static_cast<std::uint8_t>(Opacity)});
+    Layers.push_back({&Image, Rule, static_cast<std::uint8_t>(Opacity), Between(Rng, 0, 4) == 0});
   }
   return Layers;
 }
 
 // A composite by squares gives the pixels of the plain order, each layer over the whole
 // rectangle in turn, on stacks of every blend rule at opacities from 0 to 255 whose layers
-// hold noise, tiles of one colour and absent tiles, into bitmaps of the layers' size or
-// another, over a paper or what the bitmap held.
+// hold noise, tiles of one colour, absent tiles and patches of their neutral colour, into
+// bitmaps of the layers' size or another, over a paper or what the bitmap held; again after
+// a layer is written.
 TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKernelPath) {
   std::mt19937 Rng(2718);
   for (int Round = 0; Round < 120; ++Round) {
@@ -169,17 +186,28 @@ TEST(BlockTransferOrder, CompositeBySquaresGivesThePlainOrdersPixelsOnEveryKerne
     const int RH = Between(Rng, 0, 1) ? H - Y : Between(Rng, 0, 400);
     const std::optional<std::uint32_t> Paper =
         Between(Rng, 0, 1) ? std::optional(static_cast<std::uint32_t>(Rng())) : std::nullopt;
-    for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide}) {
-      const TKernelPathScope Scope(Path);
-      TTC Want, Got;
-      CopyStart(Start, Want, Got);
-      CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
-      CompositeLayersTo(Got, X, Y, RW, RH, Paper, Layers, TCompositeOrder::BySquares);
-      ASSERT_TRUE(SameBitmap(Got, Want))
-          << "round " << Round << " on kernel path " << static_cast<int>(Path) << ": "
-          << Layers.size() << " layers of " << W << " x " << H << ", rectangle (" << X << ", "
-          << Y << ", " << RW << ", " << RH << ") of a " << Start.Width() << " x "
-          << Start.Height() << " bitmap" << (Paper ? " over a paper" : "");
+    // The second time after a write to one layer, which its tiles' spans must follow.
+    for (int Time = 0; Time < 2; ++Time) {
+      if (Time == 1) {
+        const auto L =
+            static_cast<std::size_t>(Between(Rng, 0, static_cast<int>(Layers.size()) - 1));
+        const int PX = Between(Rng, -10, W), PY = Between(Rng, -10, H);
+        Images[L].FillRect(PX, PY, Between(Rng, 1, 100), Between(Rng, 1, 100),
+                           static_cast<std::uint32_t>(Rng()));
+      }
+      for (TKernelPath Path : {TKernelPath::Reference, TKernelPath::Fast, TKernelPath::Wide}) {
+        const TKernelPathScope Scope(Path);
+        TTC Want, Got;
+        CopyStart(Start, Want, Got);
+        CompositeLayersTo(Want, X, Y, RW, RH, Paper, Layers, TCompositeOrder::ByLayers);
+        CompositeLayersTo(Got, X, Y, RW, RH, Paper, Layers, TCompositeOrder::BySquares);
+        ASSERT_TRUE(SameBitmap(Got, Want))
+            << "round " << Round << (Time ? " after a write" : "") << " on kernel path "
+            << static_cast<int>(Path) << ": " << Layers.size() << " layers of " << W << " x "
+            << H << ", rectangle (" << X << ", " << Y << ", " << RW << ", " << RH << ") of a "
+            << Start.Width() << " x " << Start.Height() << " bitmap"
+            << (Paper ? " over a paper" : "");
+      }
     }
   }
 }

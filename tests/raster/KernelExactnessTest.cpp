@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BitmapTestSupport.h"
+#include "raster/Block.h"
 #include "raster/Channel.h"
 #include "raster/PixelKernels.h"
 #include "raster/PixelKernelsFast.h"
@@ -31,20 +32,22 @@ std::uint8_t Sat(int V) { return static_cast<std::uint8_t>(std::clamp(V, 0, 255)
 
 struct TTransferRule {
   const char* Name;
+  TBlendRule Rule;
   TTransferRowKernel TRowKernels::*Kernel;
+  TTransferRowsKernel TRowKernels::*RowsKernel;
   std::uint8_t (*Byte)(std::uint8_t D, std::uint8_t S, int Alpha);
 };
 
 const TTransferRule TransferRules[] = {
-    {"add", &TRowKernels::Add,
+    {"add", TBlendRule::Add, &TRowKernels::Add, &TRowKernels::AddRows,
      [](std::uint8_t D, std::uint8_t S, int A) {
        return Sat(D + (A == 255 ? S : MulTable[A][S]));
      }},
-    {"subtract", &TRowKernels::Subtract,
+    {"subtract", TBlendRule::Subtract, &TRowKernels::Subtract, &TRowKernels::SubtractRows,
      [](std::uint8_t D, std::uint8_t S, int A) {
        return Sat(D - (A == 255 ? S : MulTable[A][S]));
      }},
-    {"multiply", &TRowKernels::Multiply,
+    {"multiply", TBlendRule::Multiply, &TRowKernels::Multiply, &TRowKernels::MultiplyRows,
      [](std::uint8_t D, std::uint8_t S, int A) {
        return MulTable[D][A == 255 ? S : FadeTable[A][S]];
      }},
@@ -98,6 +101,61 @@ TEST(KernelExactness, TransfersAtEveryBytePairAndOpacity) {
   for (const TTransferRule& Rule : TransferRules) {
     for (int Alpha = 0; Alpha < 256; ++Alpha) {
       for (TKernelPath P : AllPaths) ASSERT_TRUE(RowFollowsRule(Rule, P, In, Alpha));
+    }
+  }
+}
+
+// A composite passes over the pixels where a layer holds its rule's neutral colour: that
+// colour must leave every byte as it is at every opacity (the kernels follow the rule, above).
+TEST(KernelExactness, NeutralColoursLeaveEveryByteAlone) {
+  for (const TTransferRule& Rule : TransferRules) {
+    const auto Neutral = static_cast<std::uint8_t>(NeutralColourOf(Rule.Rule));
+    for (int Alpha = 0; Alpha < 256; ++Alpha)
+      for (int D = 0; D < 256; ++D)
+        ASSERT_EQ(Rule.Byte(static_cast<std::uint8_t>(D), Neutral, Alpha), D)
+            << Rule.Name << " at opacity " << Alpha;
+  }
+}
+
+// The row-parts kernels give what the reference row kernel gives on each part, on parts of
+// every length a row of a tile can hold (none, shorter than a vector, a whole row) and at
+// every kind of opacity.
+TEST(KernelExactness, RowPartsEqualTheRowKernelOnEachPart) {
+  std::mt19937 Rng(4242);
+  constexpr int Stride = 64;
+  for (int Round = 0; Round < 200; ++Round) {
+    const int Rows = Between(Rng, 1, 64);
+    std::vector<std::uint32_t> Start(static_cast<std::size_t>(Rows * Stride)), S(Start.size());
+    for (std::uint32_t& V : Start) V = static_cast<std::uint32_t>(Rng());
+    for (std::uint32_t& V : S) V = static_cast<std::uint32_t>(Rng());
+    std::vector<std::uint8_t> Begin(static_cast<std::size_t>(Rows)), End(Begin.size());
+    for (int K = 0; K < Rows; ++K) {
+      const int Kind = Between(Rng, 0, 3);  // none, short, whole, any
+      const int B = Kind == 2 ? 0 : Between(Rng, 0, Stride);
+      const int E = Kind == 0   ? Between(Rng, 0, B)
+                    : Kind == 1 ? std::min(B + Between(Rng, 1, 7), Stride)
+                    : Kind == 2 ? Stride
+                                : Between(Rng, B, Stride);
+      Begin[static_cast<std::size_t>(K)] = static_cast<std::uint8_t>(B);
+      End[static_cast<std::size_t>(K)] = static_cast<std::uint8_t>(E);
+    }
+    const TRowParts Parts{Rows, Stride, Begin.data(), End.data()};
+    const int Opacities[] = {0, 1, 127, 254, 255};
+    const auto Alpha = static_cast<std::uint8_t>(Opacities[Between(Rng, 0, 4)]);
+    for (const TTransferRule& Rule : TransferRules) {
+      std::vector<std::uint32_t> Want = Start;
+      for (int K = 0; K < Rows; ++K) {
+        const int B = Begin[static_cast<std::size_t>(K)], E = End[static_cast<std::size_t>(K)];
+        if (E > B)
+          (RowKernels(TKernelPath::Reference).*Rule.Kernel)(
+              Want.data() + K * Stride + B, S.data() + K * Stride + B, E - B, Alpha);
+      }
+      for (TKernelPath P : AllPaths) {
+        std::vector<std::uint32_t> Got = Start;
+        (RowKernels(P).*Rule.RowsKernel)(Got.data(), S.data(), Parts, Alpha);
+        ASSERT_EQ(Got, Want) << NameOf(P) << " " << Rule.Name << " round " << Round
+                             << " at opacity " << +Alpha;
+      }
     }
   }
 }
