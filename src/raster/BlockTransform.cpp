@@ -513,25 +513,25 @@ void ApplyToSquare(std::uint32_t* Square, const TBlendLayer& Layer, int TX, int 
   const TTile* Tile = Image.TileInRange(TX, TY) ? Image.FindTile(TX, TY) : nullptr;
   if (!Kernels.Row || Layer.Opacity == 0 || !Tile) return;  // it changes nothing here
   TRowSpans Scratch;
-  const TRowSpans* Spans =
-      Layer.BeingDrawn ? nullptr : &Tile->SpansApartFrom(NeutralColourOf(Layer.Rule), Scratch);
-  if (Spans && Spans->AllEmpty) return;
-  if (Spans && Spans->AllFull) Spans = nullptr;
+  const TRowSpans& Spans = Layer.BeingDrawn
+                               ? TRowSpans::Whole()
+                               : Tile->SpansApartFrom(NeutralColourOf(Layer.Rule), Scratch);
+  if (Spans.AllEmpty) return;
   // In the tile as in the square the part's rows lie a tile row apart, upwards in memory
   // from its last one: one pointer each walks them, without a row lookup per row.
   const TTC& T = Tile->ColourPixels();
   const std::uint32_t* const Src = T.PixelRow(LY + M - 1);
   std::uint32_t* const Dst = Square + (TileSize - LY - M) * TileSize;
   assert(T.PixelRow(LY) == Src + (M - 1) * TileSize);
-  if (!Spans && N == TileSize) {
+  if (Spans.AllFull && N == TileSize) {
     Kernels.Row(Dst, Src, M * TileSize, Layer.Opacity);  // the part is one run in both
     return;
   }
   std::uint8_t Begin[TileSize], End[TileSize];
   for (int K = 0; K < M; ++K) {
     const int Y = LY + M - 1 - K;  // in memory, row K of the part is tile row Y
-    Begin[K] = static_cast<std::uint8_t>(Spans ? std::max<int>(Spans->Begin[Y], LX) : LX);
-    End[K] = static_cast<std::uint8_t>(Spans ? std::min<int>(Spans->End[Y], LX + N) : LX + N);
+    Begin[K] = static_cast<std::uint8_t>(std::max<int>(Spans.Begin[Y], LX));
+    End[K] = static_cast<std::uint8_t>(std::min<int>(Spans.End[Y], LX + N));
   }
   Kernels.Rows(Dst, Src, {M, TileSize, Begin, End}, Layer.Opacity);
 }

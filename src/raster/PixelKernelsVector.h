@@ -202,22 +202,18 @@ struct TVectorKernels {
   // worked out, and takes the opacity's branch once.
   template <class Rule, class PartFn>
   [[gnu::always_inline]] static void TransferParts(int Rows, std::uint8_t Alpha, PartFn Part) {
-    if (Alpha == 255) {
+    const auto EachPart = [&](auto Group) __attribute__((always_inline)) {
       for (int K = 0; K < Rows; ++K) {
         const auto [D, S, N] = Part(K);
-        if (N > 0)
-          ForEachGroup(D, S, N,
-                       [](U8 DV, const std::uint32_t* SP) { return Rule::Full(DV, Load(SP)); });
+        if (N > 0) ForEachGroup(D, S, N, Group);
       }
+    };
+    if (Alpha == 255) {
+      EachPart([](U8 DV, const std::uint32_t* SP) { return Rule::Full(DV, Load(SP)); });
       return;
     }
     const U16 A = U16{} + Alpha;
-    for (int K = 0; K < Rows; ++K) {
-      const auto [D, S, N] = Part(K);
-      if (N > 0) ForEachGroup(D, S, N, [A](U8 DV, const std::uint32_t* SP) {
-        return Rule::Partial(DV, Load(SP), A);
-      });
-    }
+    EachPart([A](U8 DV, const std::uint32_t* SP) { return Rule::Partial(DV, Load(SP), A); });
   }
 
   struct TRowPart {

@@ -129,21 +129,28 @@ void FindSpans(const TTC& T, std::uint32_t Colour, TRowSpans& S) {
 
 }  // namespace
 
+const TRowSpans& TRowSpans::None() {
+  static constexpr TRowSpans Spans = {{}, {}, true, false};
+  return Spans;
+}
+
+const TRowSpans& TRowSpans::Whole() {
+  static const TRowSpans Spans = [] {
+    TRowSpans S{{}, {}, false, true};
+    std::fill_n(S.End, TileSize, static_cast<std::uint8_t>(TileSize));
+    return S;
+  }();
+  return Spans;
+}
+
 const TRowSpans& TTile::SpansApartFrom(std::uint32_t Colour, TRowSpans& Scratch) const {
   assert(FKind == TTileKind::Colour);
   Colour &= 0xFFFFFF;
-  if (FUniform) {
-    static constexpr TRowSpans None = {{}, {}, true, false};
-    static const TRowSpans Whole = [] {
-      TRowSpans S{{}, {}, false, true};
-      std::fill_n(S.End, TileSize, static_cast<std::uint8_t>(TileSize));
-      return S;
-    }();
-    return ((*FUniform ^ Colour) & 0xFFFFFF) == 0 ? None : Whole;
-  }
+  if (FUniform)
+    return ((*FUniform ^ Colour) & 0xFFFFFF) == 0 ? TRowSpans::None() : TRowSpans::Whole();
   std::uint64_t Of = FSpansOf.load(std::memory_order_acquire);
   if (Of == Colour) return FSpans;
-  // Kept spans are never overwritten while the tile is shared: a reader may be using them.
+  // Kept spans are never overwritten until the tile is written: a reader may be using them.
   TRowSpans& Into =
       Of == NoSpans && FSpansOf.compare_exchange_strong(Of, MakingSpans, std::memory_order_acquire)
           ? FSpans

@@ -72,6 +72,9 @@ struct TRowSpans {
   std::uint8_t End[TileSize];
   bool AllEmpty;  // no row differs
   bool AllFull;   // every row differs in its first and last pixel
+
+  static const TRowSpans& None();   // no row differs
+  static const TRowSpans& Whole();  // every row differs throughout
 };
 
 // A 64 x 64 tile bitmap (a TTC for colour tiles, a TChannel for 8-bit ones) that several
